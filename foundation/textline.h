@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// The one text-line reader of the system's keyword files, and the one bounded word scanner.
+//
+// A line is everything up to "\n"; a "\r" right before it belongs to the line end, so files
+// saved with CR-LF read as the same text. A last line without a line break is a line like any
+// other. A line longer than the buffer keeps its first size-1 characters; the rest of it is
+// skipped, so one physical line is always one counted line.
+
+// Maximum line buffer of the keyword files (at most 511 characters per line).
+constexpr int kTextLineSize = 512;
+
+// Reads the next physical line into buf (size >= 2), without its line end.
+// Increments *lineNo (when not null) for the line read. Returns false at end of file when
+// nothing at all could be read.
+bool readTextLine(std::FILE* fp, char* buf, int size, int* lineNo);
+
+// Reads lines until one that is neither blank nor a comment; counts every line read.
+// Returns false at end of file.
+bool readDataTextLine(std::FILE* fp, char* buf, int size, int* lineNo);
+
+// White space: space, tab, line feed, vertical tab, form feed, carriage return.
+bool isTextSpace(char c);
+// The first character that is not white space is '#'.
+bool isCommentText(const char* s);
+// Empty or only white space.
+bool isBlankText(const char* s);
+// Removes trailing white space in place.
+void trimTrailingText(char* s);
+
+// Bounded word scanning. Words are separated by white space.
+enum class WordScan {
+    Ok,       // the word was copied whole
+    None,     // no word left before the end of the text
+    TooLong,  // the word does not fit cap-1 characters; out holds its first cap-1 characters
+};
+
+// Scans the next word of *cursor into out (cap >= 1) and advances *cursor past it.
+WordScan scanWord(const char** cursor, char* out, std::size_t cap);
