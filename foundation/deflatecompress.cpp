@@ -633,7 +633,8 @@ unsigned readInput(unsigned char* buf, unsigned size)
     Compressor& c = g_c;
     long left = c.inLength - c.inPos;
     unsigned n = left < static_cast<long>(size) ? static_cast<unsigned>(left) : size;
-    std::memcpy(buf, c.in + c.inPos, n);
+    if (n > 0)
+        std::memcpy(buf, c.in + c.inPos, n);
     c.inPos += n;
     return n;
 }

@@ -290,7 +290,8 @@ InflateResult storedBlock(Inflater& s)
         return kInflateBadData;
     unsigned avail = static_cast<unsigned>(s.inEnd - s.pos);
     unsigned n = len < avail ? len : avail;
-    std::memcpy(s.outPos, s.pos, n);
+    if (n > 0)
+        std::memcpy(s.outPos, s.pos, n);
     s.outPos += n;
     s.pos += n;
     return n == len ? kInflateOk : kInflateInputEnded;

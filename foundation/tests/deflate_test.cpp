@@ -312,7 +312,9 @@ void writeAll(const std::string& path, const Bytes& b)
 {
     std::FILE* fp = std::fopen(path.c_str(), "wb");
     ASSERT_NE(fp, nullptr);
-    ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), fp), b.size());
+    if (!b.empty()) {
+        ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), fp), b.size());
+    }
     std::fclose(fp);
 }
 
@@ -502,6 +504,48 @@ TEST(Deflate, OutputCapacityAndDistanceLimits)
     EXPECT_EQ(r.result, -1);
     EXPECT_EQ(r.data, Bytes{'a'});
     EXPECT_EQ(r.messages.rfind("\nkelvanor: stdin: invalid compressed data--format violated\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Mutated chunks in input and output buffers of exactly their size: the inflater ends on every
+// one of them without reading or writing out of bounds (the sanitizer build checks), and a
+// chunk it calls sound gives back the original bytes.
+TEST(Deflate, FuzzedChunksStayInBounds)
+{
+    Bytes text = makeText(30000);
+    Bytes noise = makeRandom(2000, 6);
+    std::copy(noise.begin(), noise.end(), text.begin() + 12000);
+    const std::vector<Bytes> sources = {
+        ourDeflate(text),
+        withTrailer(zlibDeflate(text, 0, Z_DEFAULT_STRATEGY), text),
+        withTrailer(zlibDeflate(text, 6, Z_FIXED), text),
+        ourDeflate(Bytes(5000, 'z')),
+    };
+    std::mt19937 rng(2024);
+    int sound = 0;
+    for (int iter = 0; iter < 2000; ++iter) {
+        const Bytes& good = sources[static_cast<std::size_t>(iter) % sources.size()];
+        Bytes bad = good;
+        if (iter % 3 == 0) {
+            bad.resize(rng() % good.size());
+        } else {
+            int flips = 1 + static_cast<int>(rng() % 3);
+            for (int f = 0; f < flips; ++f) bad[rng() % bad.size()] ^= static_cast<unsigned char>(1u << (rng() % 8));
+        }
+        int capacity = static_cast<int>(rng() % 40000);
+        Inflated r = ourInflate(bad, capacity);
+        if (r.result == 0) {
+            ++sound;
+            EXPECT_TRUE(r.data == text || r.data == Bytes(5000, 'z')) << "iteration " << iter;
+            EXPECT_EQ(r.messages, "");
+        } else {
+            EXPECT_FALSE(r.messages.empty()) << "iteration " << iter;
+        }
+    }
+    EXPECT_LT(sound, 200);
 }
 
 }  // namespace
