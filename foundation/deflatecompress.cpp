@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit writer stores little-endian words");
+
 namespace {
 
 constexpr int kWSize = 0x8000;

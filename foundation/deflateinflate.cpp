@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit reader loads little-endian words");
+
 namespace {
 
 constexpr int kMaxBits = 15;
@@ -199,14 +201,6 @@ inline std::uint64_t load64(const unsigned char* p)
     return v;
 }
 
-// Tops the bit buffer up to at least 56 bits; needs 8 readable input bytes.
-inline void refillFast(Inflater& s)
-{
-    s.bitBuf |= load64(s.pos) << s.bitCount;
-    s.pos += (63 - s.bitCount) >> 3;
-    s.bitCount |= 56;
-}
-
 // Tops the bit buffer up to more than 56 bits, feeding zeros past the end of the input.
 inline void refillSlow(Inflater& s)
 {
@@ -325,51 +319,92 @@ inline void copyMatchFast(unsigned char* dst, unsigned dist, unsigned length)
 InflateResult huffmanBlock(Inflater& s, const std::uint32_t* lt, const std::uint32_t* dt)
 {
     const unsigned lmask = (1u << kLitTableBits) - 1;
+    const unsigned dmask = (1u << kDistTableBits) - 1;
     for (;;) {
-        // Fast path: enough input for a whole symbol and room for the longest match.
-        while (s.inEnd - s.pos >= 8 && s.outEnd - s.outPos >= kMaxMatch + 8) {
-            refillFast(s);
-            std::uint32_t e = lt[s.bitBuf & lmask];
+        // Fast path: enough input for a whole symbol and room for the longest match. The state
+        // lives in locals here, where the output writes cannot alias it.
+        const unsigned char* pos = s.pos;
+        const unsigned char* const inEnd = s.inEnd;
+        std::uint64_t bitBuf = s.bitBuf;
+        unsigned bitCount = s.bitCount;
+        unsigned char* out = s.outPos;
+        unsigned char* const outEnd = s.outEnd;
+        unsigned char* const outBase = s.outBase;
+        InflateResult result = kInflateOk;
+        bool blockDone = false;
+        while (inEnd - pos >= 8 && outEnd - out >= kMaxMatch + 8) {
+            // Refill to 56..63 bits. Bits above bitCount may hold part of the next byte; the
+            // next load brings the same bits again.
+            bitBuf |= load64(pos) << bitCount;
+            pos += (63 - bitCount) >> 3;
+            bitCount |= 56;
+            std::uint32_t e = lt[bitBuf & lmask];
             if (e & kSub) {
-                consume(s, kLitTableBits);
-                e = lt[entryValue(e) + peekMask(s, entryExtra(e))];
+                bitBuf >>= kLitTableBits;
+                bitCount -= kLitTableBits;
+                e = lt[entryValue(e) + (bitBuf & ((1u << entryExtra(e)) - 1))];
             }
             if (e & kLiteral) {
-                consume(s, entryLen(e));
-                *s.outPos++ = static_cast<unsigned char>(entryValue(e));
+                bitBuf >>= entryLen(e);
+                bitCount -= entryLen(e);
+                *out++ = static_cast<unsigned char>(entryValue(e));
                 // A second literal fits in the bits left without a refill.
-                e = lt[s.bitBuf & lmask];
+                e = lt[bitBuf & lmask];
                 if ((e & (kLiteral | kSub)) == kLiteral) {
-                    consume(s, entryLen(e));
-                    *s.outPos++ = static_cast<unsigned char>(entryValue(e));
+                    bitBuf >>= entryLen(e);
+                    bitCount -= entryLen(e);
+                    *out++ = static_cast<unsigned char>(entryValue(e));
                 }
                 continue;
             }
-            if (e & kEnd) {
-                consume(s, entryLen(e));
-                return kInflateOk;
+            if (e & (kEnd | kInvalid)) {
+                if (e & kEnd) {
+                    bitBuf >>= entryLen(e);
+                    bitCount -= entryLen(e);
+                } else {
+                    result = kInflateBadData;
+                }
+                blockDone = true;
+                break;
             }
-            if (e & kInvalid)
-                return kInflateBadData;
             unsigned clen = entryLen(e);
             unsigned extra = entryExtra(e);
-            unsigned length = entryValue(e) +
-                              static_cast<unsigned>((s.bitBuf >> clen) & ((1u << extra) - 1));
-            consume(s, clen + extra);
+            unsigned length =
+                entryValue(e) + static_cast<unsigned>((bitBuf >> clen) & ((1u << extra) - 1));
+            bitBuf >>= clen + extra;
+            bitCount -= clen + extra;
 
-            e = lookup(s, dt, kDistTableBits);
-            if (e & kInvalid)
-                return kInflateBadData;
+            e = dt[bitBuf & dmask];
+            if (e & kSub) {
+                bitBuf >>= kDistTableBits;
+                bitCount -= kDistTableBits;
+                e = dt[entryValue(e) + (bitBuf & ((1u << entryExtra(e)) - 1))];
+            }
+            if (e & kInvalid) {
+                result = kInflateBadData;
+                blockDone = true;
+                break;
+            }
             clen = entryLen(e);
             extra = entryExtra(e);
-            unsigned dist = entryValue(e) +
-                            static_cast<unsigned>((s.bitBuf >> clen) & ((1u << extra) - 1));
-            consume(s, clen + extra);
-            if (dist > static_cast<unsigned long>(s.outPos - s.outBase))
-                return kInflateBadData;
-            copyMatchFast(s.outPos, dist, length);
-            s.outPos += length;
+            unsigned dist =
+                entryValue(e) + static_cast<unsigned>((bitBuf >> clen) & ((1u << extra) - 1));
+            bitBuf >>= clen + extra;
+            bitCount -= clen + extra;
+            if (dist > static_cast<unsigned long>(out - outBase)) {
+                result = kInflateBadData;
+                blockDone = true;
+                break;
+            }
+            copyMatchFast(out, dist, length);
+            out += length;
         }
+        s.pos = pos;
+        s.bitBuf = bitBuf;
+        s.bitCount = bitCount;
+        s.outPos = out;
+        if (blockDone)
+            return result;
 
         // Slow path: one symbol with every check.
         refillSlow(s);
