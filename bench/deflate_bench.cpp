@@ -32,8 +32,8 @@ Bytes catalogueText(std::size_t n)
                       "%6d HD%-6d %10.6f %+10.6f %8.3f %6.2f %5.2f %-7s %7.2f %7.2f\n", i++,
                       static_cast<int>(rng() % 300000), (rng() % 360000000) / 1e6,
                       static_cast<int>(rng() % 180000000) / 1e6 - 90.0, (rng() % 100000) / 100.0,
-                      (rng() % 1600) / 100.0 - 1.0, (rng() % 250) / 100.0 - 0.3,
-                      kTypes[rng() % 7], static_cast<int>(rng() % 40000) / 100.0 - 200.0,
+                      (rng() % 1600) / 100.0 - 1.0, (rng() % 250) / 100.0 - 0.3, kTypes[rng() % 7],
+                      static_cast<int>(rng() % 40000) / 100.0 - 200.0,
                       static_cast<int>(rng() % 40000) / 100.0 - 200.0);
         s += line;
     }
@@ -49,13 +49,16 @@ Bytes skyImage(int w, int h)
     std::normal_distribution<float> noise(0.0f, 1.6f);
     std::vector<float> px(static_cast<std::size_t>(w) * h * 3);
     std::vector<float> band(static_cast<std::size_t>(w / 16 + 2) * (h / 16 + 2));
-    for (auto& b : band) b = static_cast<float>(rng() % 1000) / 1000.0f;
+    for (auto& b : band)
+        b = static_cast<float>(rng() % 1000) / 1000.0f;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float fx = x / 16.0f, fy = y / 16.0f;
             int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
             float tx = fx - ix, ty = fy - iy;
-            auto at = [&](int bx, int by) { return band[static_cast<std::size_t>(by) * (w / 16 + 2) + bx]; };
+            auto at = [&](int bx, int by) {
+                return band[static_cast<std::size_t>(by) * (w / 16 + 2) + bx];
+            };
             float mottle = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
                            (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
             float d = (y - h * 0.4f - (x - w * 0.5f) * 0.3f) / (h * 0.12f);
@@ -70,7 +73,8 @@ Bytes skyImage(int w, int h)
         float cx = static_cast<float>(rng() % w), cy = static_cast<float>(rng() % h);
         float peak = 30.0f + static_cast<float>(rng() % 225);
         float sigma = 0.6f + static_cast<float>(rng() % 100) / 60.0f;
-        float tint[3] = {1.0f, 0.9f + static_cast<float>(rng() % 20) / 100.0f, 0.8f + static_cast<float>(rng() % 40) / 100.0f};
+        float tint[3] = {1.0f, 0.9f + static_cast<float>(rng() % 20) / 100.0f,
+                         0.8f + static_cast<float>(rng() % 40) / 100.0f};
         int r = static_cast<int>(sigma * 3) + 1;
         for (int y = static_cast<int>(cy) - r; y <= static_cast<int>(cy) + r; ++y) {
             for (int x = static_cast<int>(cx) - r; x <= static_cast<int>(cx) + r; ++x) {
@@ -78,14 +82,16 @@ Bytes skyImage(int w, int h)
                     continue;
                 float q = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * sigma * sigma);
                 float v = peak * std::exp(-q);
-                for (int c = 0; c < 3; ++c) px[(static_cast<std::size_t>(y) * w + x) * 3 + c] += v * tint[c];
+                for (int c = 0; c < 3; ++c)
+                    px[(static_cast<std::size_t>(y) * w + x) * 3 + c] += v * tint[c];
             }
         }
     }
     char head[64];
     int n = std::snprintf(head, sizeof head, "P6\n%d %d\n255\n", w, h);
     Bytes out(head, head + n);
-    for (float v : px) out.push_back(static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5f));
+    for (float v : px)
+        out.push_back(static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5f));
     return out;
 }
 
@@ -96,7 +102,10 @@ const Bytes& dataSet(int which)
     return which == 0 ? text : image;
 }
 
-const char* dataName(int which) { return which == 0 ? "text" : "ppm"; }
+const char* dataName(int which)
+{
+    return which == 0 ? "text" : "ppm";
+}
 
 struct Chunk {
     const unsigned char* data;
@@ -107,7 +116,9 @@ std::vector<Chunk> chunksOf(const Bytes& b)
 {
     std::vector<Chunk> v;
     for (std::size_t at = 0; at < b.size(); at += kDeflateZipChunk) {
-        std::size_t n = b.size() - at < static_cast<std::size_t>(kDeflateZipChunk) ? b.size() - at : kDeflateZipChunk;
+        std::size_t n = b.size() - at < static_cast<std::size_t>(kDeflateZipChunk)
+                            ? b.size() - at
+                            : kDeflateZipChunk;
         v.push_back({b.data() + at, static_cast<int>(n)});
     }
     return v;
@@ -130,8 +141,10 @@ public:
         deflate(&z_, Z_FINISH);
         int n = static_cast<int>(z_.total_out);
         uLong crc = crc32(0, c.data, static_cast<uInt>(c.length));
-        for (int i = 0; i < 4; ++i) out[n + i] = static_cast<unsigned char>(crc >> (8 * i));
-        for (int i = 0; i < 4; ++i) out[n + 4 + i] = static_cast<unsigned char>(static_cast<unsigned>(c.length) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[n + i] = static_cast<unsigned char>(crc >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[n + 4 + i] = static_cast<unsigned char>(static_cast<unsigned>(c.length) >> (8 * i));
         return n + 8;
     }
 
@@ -190,7 +203,8 @@ Stored packZlib(const std::vector<Chunk>& chunks)
 std::size_t totalSize(const Stored& s)
 {
     std::size_t n = 0;
-    for (const Bytes& b : s) n += b.size();
+    for (const Bytes& b : s)
+        n += b.size();
     return n;
 }
 
@@ -205,8 +219,9 @@ void BM_DeflateOurs(benchmark::State& state)
             benchmark::DoNotOptimize(n);
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
     state.SetLabel(dataName(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_DeflateOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -217,10 +232,12 @@ void BM_DeflateZlib6(benchmark::State& state)
     Bytes buf(kDeflateZipMaxStored);
     ZlibDeflater z;
     for (auto _ : state) {
-        for (const Chunk& c : chunks) benchmark::DoNotOptimize(z.pack(c, buf.data()));
+        for (const Chunk& c : chunks)
+            benchmark::DoNotOptimize(z.pack(c, buf.data()));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
     state.SetLabel(dataName(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_DeflateZlib6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -232,13 +249,15 @@ void BM_InflateOurs(benchmark::State& state)
     for (auto _ : state) {
         for (const Bytes& s : stored) {
             int n = 0;
-            if (InflateBuffer(s.data(), out.data(), static_cast<int>(s.size()), &n, kDeflateZipChunk) != 0)
+            if (InflateBuffer(s.data(), out.data(), static_cast<int>(s.size()), &n,
+                              kDeflateZipChunk) != 0)
                 std::abort();
             benchmark::DoNotOptimize(n);
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
     state.SetLabel(dataName(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_InflateOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -249,10 +268,12 @@ void BM_InflateZlib(benchmark::State& state)
     Bytes out(kDeflateZipChunk);
     ZlibInflater z;
     for (auto _ : state) {
-        for (const Bytes& s : stored) benchmark::DoNotOptimize(z.unpack(s, out.data()));
+        for (const Bytes& s : stored)
+            benchmark::DoNotOptimize(z.unpack(s, out.data()));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(dataSet(static_cast<int>(state.range(0))).size()));
     state.SetLabel(dataName(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -286,23 +307,28 @@ void BM_Ratio(benchmark::State& state)
             }
         });
         zlibDeflate += secondsOf([&] {
-            for (const Chunk& c : chunks) benchmark::DoNotOptimize(zd.pack(c, buf.data()));
+            for (const Chunk& c : chunks)
+                benchmark::DoNotOptimize(zd.pack(c, buf.data()));
         });
         oursInflate += secondsOf([&] {
             for (const Bytes& s : ours) {
                 int n = 0;
-                InflateBuffer(s.data(), buf.data(), static_cast<int>(s.size()), &n, kDeflateZipChunk);
+                InflateBuffer(s.data(), buf.data(), static_cast<int>(s.size()), &n,
+                              kDeflateZipChunk);
                 benchmark::DoNotOptimize(n);
             }
         });
         zlibInflate += secondsOf([&] {
-            for (const Bytes& s : ours) benchmark::DoNotOptimize(zi.unpack(s, buf.data()));
+            for (const Bytes& s : ours)
+                benchmark::DoNotOptimize(zi.unpack(s, buf.data()));
         });
     }
     state.counters["deflate_speed"] = zlibDeflate / oursDeflate;
     state.counters["inflate_speed"] = zlibInflate / oursInflate;
-    state.counters["size"] = static_cast<double>(totalSize(ours)) / static_cast<double>(totalSize(theirs));
-    state.counters["packed"] = static_cast<double>(totalSize(ours)) / static_cast<double>(data.size());
+    state.counters["size"] =
+        static_cast<double>(totalSize(ours)) / static_cast<double>(totalSize(theirs));
+    state.counters["packed"] =
+        static_cast<double>(totalSize(ours)) / static_cast<double>(data.size());
     state.SetLabel(dataName(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_Ratio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

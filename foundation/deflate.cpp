@@ -19,7 +19,8 @@ struct CrcTable {
     {
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             entry[n] = c;
         }
     }
@@ -52,7 +53,8 @@ void unexpectedEnd()
 std::uint32_t updateCrc32(std::uint32_t crc, const unsigned char* buf, std::size_t len)
 {
     std::uint32_t c = ~crc;
-    for (std::size_t i = 0; i < len; ++i) c = g_crc.entry[(c ^ buf[i]) & 0xFF] ^ (c >> 8);
+    for (std::size_t i = 0; i < len; ++i)
+        c = g_crc.entry[(c ^ buf[i]) & 0xFF] ^ (c >> 8);
     return ~c;
 }
 

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit writer stores little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the bit writer stores little-endian words");
 
 namespace {
 
@@ -18,12 +19,14 @@ constexpr int kHashMask = kHashSize - 1;
 constexpr int kHashShift = 5;  // (kHashBits + kMinMatch - 1) / kMinMatch
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 258;
+// Lookahead kept filled while input remains, and so the farthest a match may reach back.
 constexpr int kMinLookahead = kMaxMatch + kMinMatch + 1;
 constexpr int kMaxDist = kWSize - kMinLookahead;
+// A 3-byte match farther back than this costs more than its literals.
 constexpr int kTooFar = 4096;
-constexpr unsigned kNil = 0;
+constexpr unsigned kNil = 0;  // end of a hash chain
 
-constexpr int kLitBufSize = 0x8000;
+constexpr int kLitBufSize = 0x8000;  // symbols per block at most
 
 constexpr int kMaxBits = 15;
 constexpr int kMaxBlBits = 7;
@@ -46,8 +49,7 @@ constexpr int kExtraLBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr int kExtraDBits[kDCodes] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr int kExtraBlBits[kBlCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr int kExtraBlBits[kBlCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 constexpr unsigned char kBlOrder[kBlCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
 
@@ -59,9 +61,16 @@ struct LevelConfig {
     int chain;  // most chain entries searched
 };
 constexpr LevelConfig kLevels[10] = {
-    {0, 0, 0, 0},        {4, 4, 8, 4},        {4, 5, 16, 8},      {4, 6, 32, 32},
-    {4, 4, 16, 16},      {8, 16, 32, 32},     {8, 16, 128, 128},  {8, 32, 128, 256},
-    {32, 128, 258, 1024}, {32, 258, 258, 4096},
+    {0, 0, 0, 0},          // unused
+    {4, 4, 8, 4},          // 1
+    {4, 5, 16, 8},         // 2
+    {4, 6, 32, 32},        // 3
+    {4, 4, 16, 16},        // 4: lazy matching from here on
+    {8, 16, 32, 32},       // 5
+    {8, 16, 128, 128},     // 6: the container's level
+    {8, 32, 128, 256},     // 7
+    {32, 128, 258, 1024},  // 8
+    {32, 258, 258, 4096},  // 9
 };
 
 struct TreeNode {
@@ -203,14 +212,15 @@ void buildStaticTables()
             t.distCode[256 + dist++] = static_cast<unsigned char>(code);
     }
 
+    // The fixed codes cover 288 literal/length symbols, two more than a block may use.
     unsigned short blCount[kMaxBits + 1] = {};
-    int n = 0;
-    while (n <= 143) t.ltree[n++].len = 8, blCount[8]++;
-    while (n <= 255) t.ltree[n++].len = 9, blCount[9]++;
-    while (n <= 279) t.ltree[n++].len = 7, blCount[7]++;
-    while (n <= 287) t.ltree[n++].len = 8, blCount[8]++;
+    for (int n = 0; n <= kLCodes + 1; ++n) {
+        int len = n <= 143 ? 8 : n <= 255 ? 9 : n <= 279 ? 7 : 8;
+        t.ltree[n].len = static_cast<unsigned short>(len);
+        blCount[len]++;
+    }
     genCodes(t.ltree, kLCodes + 1, blCount);
-    for (n = 0; n < kDCodes; ++n) {
+    for (int n = 0; n < kDCodes; ++n) {
         t.dtree[n].len = 5;
         t.dtree[n].code = static_cast<unsigned short>(reverseBits(n, 5));
     }
@@ -255,16 +265,22 @@ void windupBits()
     c.bitCount = 0;
 }
 
-inline void sendCode(int c, const TreeNode* tree) { sendBits(tree[c].code, tree[c].len); }
+inline void sendCode(int c, const TreeNode* tree)
+{
+    sendBits(tree[c].code, tree[c].len);
+}
 
 // ---- Huffman trees ----
 
 void initBlock()
 {
     Compressor& c = g_c;
-    for (int n = 0; n < kLCodes; ++n) c.dynLtree[n].freq = 0;
-    for (int n = 0; n < kDCodes; ++n) c.dynDtree[n].freq = 0;
-    for (int n = 0; n < kBlCodes; ++n) c.blTree[n].freq = 0;
+    for (int n = 0; n < kLCodes; ++n)
+        c.dynLtree[n].freq = 0;
+    for (int n = 0; n < kDCodes; ++n)
+        c.dynDtree[n].freq = 0;
+    for (int n = 0; n < kBlCodes; ++n)
+        c.blTree[n].freq = 0;
     c.dynLtree[kEndBlock].freq = 1;
     c.optLen = c.staticLen = 0;
     c.lastLit = c.lastDist = 0;
@@ -305,7 +321,8 @@ void genBitLen(TreeDesc* desc)
     int maxLength = desc->maxLength;
     int overflow = 0;
 
-    for (int bits = 0; bits <= kMaxBits; ++bits) c.blCount[bits] = 0;
+    for (int bits = 0; bits <= kMaxBits; ++bits)
+        c.blCount[bits] = 0;
     tree[c.heap[c.heapMax]].len = 0;  // root
 
     int h;
@@ -332,7 +349,8 @@ void genBitLen(TreeDesc* desc)
     // Move leaves up from below the limit, keeping the code complete.
     do {
         int bits = maxLength - 1;
-        while (c.blCount[bits] == 0) --bits;
+        while (c.blCount[bits] == 0)
+            --bits;
         c.blCount[bits]--;
         c.blCount[bits + 1] += 2;
         c.blCount[maxLength]--;
@@ -347,8 +365,8 @@ void genBitLen(TreeDesc* desc)
             if (m > maxCode)
                 continue;
             if (tree[m].len != bits) {
-                c.optLen += static_cast<unsigned long>(
-                    (static_cast<long>(bits) - tree[m].len) * static_cast<long>(tree[m].freq));
+                c.optLen += static_cast<unsigned long>((static_cast<long>(bits) - tree[m].len) *
+                                                       static_cast<long>(tree[m].freq));
                 tree[m].len = static_cast<unsigned short>(bits);
             }
             --n;
@@ -356,6 +374,8 @@ void genBitLen(TreeDesc* desc)
     }
 }
 
+// Builds the Huffman tree of the frequencies in desc, sets the code lengths and codes, and adds
+// the block cost of the tree to the estimates.
 void buildTree(TreeDesc* desc)
 {
     Compressor& c = g_c;
@@ -387,7 +407,8 @@ void buildTree(TreeDesc* desc)
     }
     desc->maxCode = maxCode;
 
-    for (int n = c.heapLen / 2; n >= 1; --n) pqDownHeap(tree, n);
+    for (int n = c.heapLen / 2; n >= 1; --n)
+        pqDownHeap(tree, n);
 
     do {
         int n = c.heap[1];
@@ -515,7 +536,8 @@ void sendAllTrees(int lcodes, int dcodes, int blcodes)
     sendBits(static_cast<unsigned>(lcodes - 257), 5);
     sendBits(static_cast<unsigned>(dcodes - 1), 5);
     sendBits(static_cast<unsigned>(blcodes - 4), 4);
-    for (int rank = 0; rank < blcodes; ++rank) sendBits(g_c.blTree[kBlOrder[rank]].len, 3);
+    for (int rank = 0; rank < blcodes; ++rank)
+        sendBits(g_c.blTree[kBlOrder[rank]].len, 3);
     sendTree(g_c.dynLtree, lcodes - 1);
     sendTree(g_c.dynDtree, dcodes - 1);
 }
@@ -698,8 +720,10 @@ bool deflateLevelInit(int level)
         return true;
     }
     c.eofile = false;
-    while (c.lookahead < kMinLookahead && !c.eofile) fillWindow();
-    for (int j = 0; j < kMinMatch - 1; ++j) updateHash(c.insH, c.window[j]);
+    while (c.lookahead < kMinLookahead && !c.eofile)
+        fillWindow();
+    for (int j = 0; j < kMinMatch - 1; ++j)
+        updateHash(c.insH, c.window[j]);
     return true;
 }
 
@@ -811,7 +835,8 @@ void deflateFast()
             flushCurrentBlock(false);
             c.blockStart = c.strStart;
         }
-        while (c.lookahead < kMinLookahead && !c.eofile) fillWindow();
+        while (c.lookahead < kMinLookahead && !c.eofile)
+            fillWindow();
     }
     flushCurrentBlock(true);
 }
@@ -866,7 +891,8 @@ void deflateLazy()
             ++c.strStart;
             --c.lookahead;
         }
-        while (c.lookahead < kMinLookahead && !c.eofile) fillWindow();
+        while (c.lookahead < kMinLookahead && !c.eofile)
+            fillWindow();
     }
     if (matchAvailable)
         tally(0, c.window[c.strStart - 1]);

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit reader loads little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the bit reader loads little-endian words");
 
 namespace {
 
@@ -33,19 +34,18 @@ constexpr int kLitTableSize = (1 << kLitTableBits) + 288 * (1 << (kMaxBits - kLi
 constexpr int kDistTableSize = (1 << kDistTableBits) + 32 * (1 << (kMaxBits - kDistTableBits));
 constexpr int kClTableSize = 1 << kClTableBits;
 
-constexpr unsigned short kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
-                                            15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
+constexpr unsigned short kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                            15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                             67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr unsigned char kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                             2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr unsigned short kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                          17,   25,   33,   49,   65,   97,    129,   193,
-                                          257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                          4097, 6145, 8193, 12289, 16385, 24577};
+constexpr unsigned short kDistBase[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr unsigned char kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr unsigned char kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                        11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr unsigned char kClOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 enum class TableKind { LitLen, Dist, CodeLen };
 
@@ -53,30 +53,40 @@ enum class BuildResult { Ok, Incomplete, Invalid };
 
 inline std::uint32_t makeEntry(unsigned len, unsigned extra, std::uint32_t flags, unsigned value)
 {
-    return len | (extra << kExtraShift) | flags | (static_cast<std::uint32_t>(value) << kValueShift);
+    return len | (extra << kExtraShift) | flags |
+           (static_cast<std::uint32_t>(value) << kValueShift);
 }
 
-inline unsigned entryLen(std::uint32_t e) { return e & kLenMask; }
-inline unsigned entryExtra(std::uint32_t e) { return (e >> kExtraShift) & 0x1F; }
-inline unsigned entryValue(std::uint32_t e) { return e >> kValueShift; }
+inline unsigned entryLen(std::uint32_t e)
+{
+    return e & kLenMask;
+}
+inline unsigned entryExtra(std::uint32_t e)
+{
+    return (e >> kExtraShift) & 0x1F;
+}
+inline unsigned entryValue(std::uint32_t e)
+{
+    return e >> kValueShift;
+}
 
 std::uint32_t symbolEntry(TableKind kind, unsigned sym, unsigned len)
 {
     switch (kind) {
-    case TableKind::LitLen:
-        if (sym < 256)
-            return makeEntry(len, 0, kLiteral, sym);
-        if (sym == 256)
-            return makeEntry(len, 0, kEnd, 0);
-        if (sym < 286)
-            return makeEntry(len, kLengthExtra[sym - 257], 0, kLengthBase[sym - 257]);
-        return makeEntry(len, 0, kInvalid, 0);
-    case TableKind::Dist:
-        if (sym < 30)
-            return makeEntry(len, kDistExtra[sym], 0, kDistBase[sym]);
-        return makeEntry(len, 0, kInvalid, 0);
-    case TableKind::CodeLen:
-        break;
+        case TableKind::LitLen:
+            if (sym < 256)
+                return makeEntry(len, 0, kLiteral, sym);
+            if (sym == 256)
+                return makeEntry(len, 0, kEnd, 0);
+            if (sym < 286)
+                return makeEntry(len, kLengthExtra[sym - 257], 0, kLengthBase[sym - 257]);
+            return makeEntry(len, 0, kInvalid, 0);
+        case TableKind::Dist:
+            if (sym < 30)
+                return makeEntry(len, kDistExtra[sym], 0, kDistBase[sym]);
+            return makeEntry(len, 0, kInvalid, 0);
+        case TableKind::CodeLen:
+            break;
     }
     return makeEntry(len, 0, 0, sym);
 }
@@ -98,7 +108,8 @@ BuildResult buildTable(const unsigned char* lengths, unsigned n, TableKind kind,
                        std::uint32_t* table, unsigned tableBits)
 {
     unsigned count[kMaxBits + 1] = {};
-    for (unsigned s = 0; s < n; ++s) count[lengths[s]]++;
+    for (unsigned s = 0; s < n; ++s)
+        count[lengths[s]]++;
     count[0] = 0;
 
     int left = 1;
@@ -112,7 +123,8 @@ BuildResult buildTable(const unsigned char* lengths, unsigned n, TableKind kind,
     }
     const std::uint32_t invalid = makeEntry(tableBits, 0, kInvalid, 0);
     const unsigned primarySize = 1u << tableBits;
-    for (unsigned i = 0; i < primarySize; ++i) table[i] = invalid;
+    for (unsigned i = 0; i < primarySize; ++i)
+        table[i] = invalid;
     if (used == 0)
         return BuildResult::Ok;
     if (left > 0 && !(used == 1 && count[1] == 1))
@@ -144,7 +156,8 @@ BuildResult buildTable(const unsigned char* lengths, unsigned n, TableKind kind,
         if (subBits[p] == 0)
             continue;
         table[p] = makeEntry(tableBits, subBits[p], kSub, next);
-        for (unsigned i = 0; i < (1u << subBits[p]); ++i) table[next + i] = invalid;
+        for (unsigned i = 0; i < (1u << subBits[p]); ++i)
+            table[next + i] = invalid;
         next += 1u << subBits[p];
     }
 
@@ -155,7 +168,8 @@ BuildResult buildTable(const unsigned char* lengths, unsigned n, TableKind kind,
             continue;
         if (len <= tableBits) {
             std::uint32_t e = symbolEntry(kind, s, len);
-            for (unsigned i = rev[s]; i < primarySize; i += 1u << len) table[i] = e;
+            for (unsigned i = rev[s]; i < primarySize; i += 1u << len)
+                table[i] = e;
         } else {
             unsigned prefix = rev[s] & (primarySize - 1);
             std::uint32_t* sub = table + entryValue(table[prefix]);
@@ -220,7 +234,10 @@ inline void consume(Inflater& s, unsigned n)
 }
 
 // True when bits from beyond the end of the input have been consumed.
-inline bool overran(const Inflater& s) { return s.overrun * 8 > s.bitCount; }
+inline bool overran(const Inflater& s)
+{
+    return s.overrun * 8 > s.bitCount;
+}
 
 inline unsigned takeBits(Inflater& s, unsigned n)
 {
@@ -434,7 +451,8 @@ InflateResult huffmanBlock(Inflater& s, const std::uint32_t* lt, const std::uint
             length > static_cast<unsigned long>(s.outEnd - s.outPos))
             return kInflateBadData;
         const unsigned char* src = s.outPos - dist;
-        for (unsigned i = 0; i < length; ++i) s.outPos[i] = src[i];
+        for (unsigned i = 0; i < length; ++i)
+            s.outPos[i] = src[i];
         s.outPos += length;
     }
 }
@@ -443,12 +461,17 @@ void buildFixedTables()
 {
     unsigned char lengths[288];
     unsigned n = 0;
-    while (n <= 143) lengths[n++] = 8;
-    while (n <= 255) lengths[n++] = 9;
-    while (n <= 279) lengths[n++] = 7;
-    while (n <= 287) lengths[n++] = 8;
+    while (n <= 143)
+        lengths[n++] = 8;
+    while (n <= 255)
+        lengths[n++] = 9;
+    while (n <= 279)
+        lengths[n++] = 7;
+    while (n <= 287)
+        lengths[n++] = 8;
     buildTable(lengths, 288, TableKind::LitLen, g_fixed.lit, kLitTableBits);
-    for (n = 0; n < 32; ++n) lengths[n] = 5;
+    for (n = 0; n < 32; ++n)
+        lengths[n] = 5;
     buildTable(lengths, 32, TableKind::Dist, g_fixed.dist, kDistTableBits);
     g_fixed.built = true;
 }
@@ -467,7 +490,8 @@ InflateResult dynamicBlock(Inflater& s)
     unsigned char lengths[286 + 30];
     unsigned char clLengths[19] = {};
     refillSlow(s);
-    for (unsigned i = 0; i < ncode; ++i) clLengths[kClOrder[i]] = static_cast<unsigned char>(takeBits(s, 3));
+    for (unsigned i = 0; i < ncode; ++i)
+        clLengths[kClOrder[i]] = static_cast<unsigned char>(takeBits(s, 3));
     if (overran(s))
         return kInflateInputEnded;
     if (buildTable(clLengths, 19, TableKind::CodeLen, s.clTable, kClTableBits) != BuildResult::Ok)
@@ -501,7 +525,8 @@ InflateResult dynamicBlock(Inflater& s)
                 return kInflateInputEnded;
             if (i + rep > total)
                 return kInflateBadData;
-            while (rep--) lengths[i++] = value;
+            while (rep--)
+                lengths[i++] = value;
         }
         if (overran(s))
             return kInflateInputEnded;
@@ -532,19 +557,19 @@ InflateResult inflateBlocks(Inflater& s)
             return kInflateInputEnded;
         InflateResult r;
         switch (type) {
-        case 0:
-            r = storedBlock(s);
-            break;
-        case 1:
-            if (!g_fixed.built)
-                buildFixedTables();
-            r = huffmanBlock(s, g_fixed.lit, g_fixed.dist);
-            break;
-        case 2:
-            r = dynamicBlock(s);
-            break;
-        default:
-            return kInflateBadBlock;
+            case 0:
+                r = storedBlock(s);
+                break;
+            case 1:
+                if (!g_fixed.built)
+                    buildFixedTables();
+                r = huffmanBlock(s, g_fixed.lit, g_fixed.dist);
+                break;
+            case 2:
+                r = dynamicBlock(s);
+                break;
+            default:
+                return kInflateBadBlock;
         }
         if (r != kInflateOk)
             return r;

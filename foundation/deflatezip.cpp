@@ -132,7 +132,8 @@ int ReadDeflateZip(std::FILE* fp, unsigned char** data, int* length)
     }
     // The chunks follow the tables back to back; a table that says otherwise is damaged (a
     // smaller count, for one, would silently drop the tail of the contents).
-    std::uint64_t expected = static_cast<std::uint64_t>(tablePos) + 4 + 8 * static_cast<std::uint64_t>(n);
+    std::uint64_t expected =
+        static_cast<std::uint64_t>(tablePos) + 4 + 8 * static_cast<std::uint64_t>(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (size.get()[i] > static_cast<std::uint32_t>(kDeflateZipMaxStored)) {
             std::fprintf(stderr, "[ReadDeflateZip]: chunk %u larger than %d bytes\n", i,
@@ -245,8 +246,7 @@ int WriteDeflateZip(std::FILE* fp, const unsigned char* data, int length)
             return 0;
         }
         if (static_cast<unsigned long>(pos) > UINT32_MAX) {
-            std::fputs("[WriteDeflateZip]: file position too large for the offset table\n",
-                       stderr);
+            std::fputs("[WriteDeflateZip]: file position too large for the offset table\n", stderr);
             return 0;
         }
         offset.get()[i] = static_cast<std::uint32_t>(pos);

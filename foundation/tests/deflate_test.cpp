@@ -30,8 +30,8 @@ Bytes makeText(std::size_t n)
         char line[160];
         std::snprintf(line, sizeof line, "HD %6d  %9.5f %+9.5f %6.2f %5.2f %-7s # star %d\r\n",
                       static_cast<int>(rng() % 300000), (rng() % 36000000) / 100000.0,
-                      static_cast<int>(rng() % 18000000) / 100000.0 - 90.0,
-                      (rng() % 1500) / 100.0, (rng() % 300) / 100.0, kTypes[rng() % 6], i++);
+                      static_cast<int>(rng() % 18000000) / 100000.0 - 90.0, (rng() % 1500) / 100.0,
+                      (rng() % 300) / 100.0, kTypes[rng() % 6], i++);
         s += line;
     }
     s.resize(n);
@@ -42,7 +42,8 @@ Bytes makeRandom(std::size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
     Bytes b(n);
-    for (auto& c : b) c = static_cast<unsigned char>(rng());
+    for (auto& c : b)
+        c = static_cast<unsigned char>(rng());
     return b;
 }
 
@@ -77,7 +78,8 @@ std::uint32_t little32(const unsigned char* p)
 
 void appendLittle32(Bytes& b, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
 // Raw deflate by zlib with the given level and strategy.
@@ -166,7 +168,8 @@ struct BitWriter {
     }
     void code(unsigned c, int n)
     {
-        for (int i = n - 1; i >= 0; --i) put((c >> i) & 1, 1);
+        for (int i = n - 1; i >= 0; --i)
+            put((c >> i) & 1, 1);
     }
 };
 
@@ -213,16 +216,20 @@ TEST(Deflate, WeInflateZlibStreams)
         int level;
         int strategy;
     };
-    const Setting settings[] = {{0, Z_DEFAULT_STRATEGY}, {1, Z_DEFAULT_STRATEGY},
-                                {6, Z_DEFAULT_STRATEGY}, {9, Z_DEFAULT_STRATEGY},
-                                {6, Z_FIXED},            {6, Z_HUFFMAN_ONLY},
-                                {6, Z_RLE},              {6, Z_FILTERED}};
+    const Setting settings[] = {{0, Z_DEFAULT_STRATEGY},
+                                {1, Z_DEFAULT_STRATEGY},
+                                {6, Z_DEFAULT_STRATEGY},
+                                {9, Z_DEFAULT_STRATEGY},
+                                {6, Z_FIXED},
+                                {6, Z_HUFFMAN_ONLY},
+                                {6, Z_RLE},
+                                {6, Z_FILTERED}};
     for (const auto& item : corpus()) {
         for (const Setting& s : settings) {
             SCOPED_TRACE(std::string(item.name) + " level " + std::to_string(s.level) +
                          " strategy " + std::to_string(s.strategy));
-            Inflated back = ourInflate(withTrailer(zlibDeflate(item.data, s.level, s.strategy),
-                                                   item.data));
+            Inflated back =
+                ourInflate(withTrailer(zlibDeflate(item.data, s.level, s.strategy), item.data));
             EXPECT_EQ(back.result, 0);
             EXPECT_EQ(back.data, item.data);
             EXPECT_EQ(back.messages, "");
@@ -303,7 +310,8 @@ Bytes readAll(const std::string& path)
     if (!fp)
         return b;
     int c;
-    while ((c = std::fgetc(fp)) != EOF) b.push_back(static_cast<unsigned char>(c));
+    while ((c = std::fgetc(fp)) != EOF)
+        b.push_back(static_cast<unsigned char>(c));
     std::fclose(fp);
     return b;
 }
@@ -361,8 +369,7 @@ TEST(Deflate, DamagedChunksAreReported)
     const Bytes good = ourDeflate(text);
     const std::string crcError = "\nkelvanor: stdin: invalid compressed data--crc error\n";
     const std::string lengthError = "\nkelvanor: stdin: invalid compressed data--length error\n";
-    const std::string formatError =
-        "\nkelvanor: stdin: invalid compressed data--format violated\n";
+    const std::string formatError = "\nkelvanor: stdin: invalid compressed data--format violated\n";
     const std::string endError = "\nkelvanor: stdin: unexpected end of file\n";
 
     {
@@ -412,8 +419,7 @@ TEST(Deflate, DamagedChunksAreReported)
 // Dynamic headers whose codes do not add up.
 TEST(Deflate, IncompleteTreesAreReported)
 {
-    const std::string formatError =
-        "\nkelvanor: stdin: invalid compressed data--format violated\n";
+    const std::string formatError = "\nkelvanor: stdin: invalid compressed data--format violated\n";
     // Code-length code: symbols 1, 2 and 0 with 2 bits each, 18 with 2 bits: complete.
     // Order of the lengths sent: 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1.
     auto header = [](BitWriter& w, unsigned hlit, unsigned hdist) {
@@ -423,11 +429,14 @@ TEST(Deflate, IncompleteTreesAreReported)
         w.put(hdist - 1, 5);
         w.put(18 - 4, 4);
         const unsigned order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
-        for (unsigned sym : order) w.put(sym == 18 || sym == 0 || sym == 1 || sym == 2 ? 2 : 0, 3);
+        for (unsigned sym : order)
+            w.put(sym == 18 || sym == 0 || sym == 1 || sym == 2 ? 2 : 0, 3);
     };
     // Canonical codes of the code-length code (lengths 2 for 0, 1, 2, 18): 0->00 1->01 2->10
     // 18->11, sent most significant bit first.
-    auto sendSym = [](BitWriter& w, unsigned sym) { w.code(sym == 0 ? 0 : sym == 1 ? 1 : sym == 2 ? 2 : 3, 2); };
+    auto sendSym = [](BitWriter& w, unsigned sym) {
+        w.code(sym == 0 ? 0 : sym == 1 ? 1 : sym == 2 ? 2 : 3, 2);
+    };
 
     {
         // Literal/length code: only 'a' (length 2) and the end code (length 2): incomplete.
@@ -451,7 +460,8 @@ TEST(Deflate, IncompleteTreesAreReported)
         // symbol with two bits: incomplete.
         BitWriter w;
         header(w, 257, 1);
-        for (unsigned i = 0; i < 257; ++i) sendSym(w, i == 'a' || i == 256 ? 1 : 0);
+        for (unsigned i = 0; i < 257; ++i)
+            sendSym(w, i == 'a' || i == 256 ? 1 : 0);
         sendSym(w, 2);
         Inflated r = ourInflate(withTrailer(w.bytes, {}));
         EXPECT_EQ(r.result, -1);
@@ -462,7 +472,8 @@ TEST(Deflate, IncompleteTreesAreReported)
         // The same complete code, then 'a' and the end code: sound.
         BitWriter w;
         header(w, 257, 1);
-        for (unsigned i = 0; i < 257; ++i) sendSym(w, i == 'a' || i == 256 ? 1 : 0);
+        for (unsigned i = 0; i < 257; ++i)
+            sendSym(w, i == 'a' || i == 256 ? 1 : 0);
         sendSym(w, 1);
         w.put(0, 1);  // 'a'
         w.put(1, 1);  // end
@@ -481,7 +492,9 @@ TEST(Deflate, OutputCapacityAndDistanceLimits)
         Inflated r = ourInflate(chunk, cap);
         EXPECT_EQ(r.result, -1) << cap;
         EXPECT_LE(r.data.size(), static_cast<std::size_t>(cap));
-        EXPECT_EQ(r.messages.rfind("\nkelvanor: stdin: invalid compressed data--format violated\n", 0), 0u)
+        EXPECT_EQ(
+            r.messages.rfind("\nkelvanor: stdin: invalid compressed data--format violated\n", 0),
+            0u)
             << r.messages;
     }
     EXPECT_EQ(ourInflate(chunk, 10000).result, 0);
@@ -503,7 +516,8 @@ TEST(Deflate, OutputCapacityAndDistanceLimits)
     Inflated r = ourInflate(withTrailer(w.bytes, {}));
     EXPECT_EQ(r.result, -1);
     EXPECT_EQ(r.data, Bytes{'a'});
-    EXPECT_EQ(r.messages.rfind("\nkelvanor: stdin: invalid compressed data--format violated\n", 0), 0u);
+    EXPECT_EQ(r.messages.rfind("\nkelvanor: stdin: invalid compressed data--format violated\n", 0),
+              0u);
 }
 
 }  // namespace
@@ -533,7 +547,8 @@ TEST(Deflate, FuzzedChunksStayInBounds)
             bad.resize(rng() % good.size());
         } else {
             int flips = 1 + static_cast<int>(rng() % 3);
-            for (int f = 0; f < flips; ++f) bad[rng() % bad.size()] ^= static_cast<unsigned char>(1u << (rng() % 8));
+            for (int f = 0; f < flips; ++f)
+                bad[rng() % bad.size()] ^= static_cast<unsigned char>(1u << (rng() % 8));
         }
         int capacity = static_cast<int>(rng() % 40000);
         Inflated r = ourInflate(bad, capacity);

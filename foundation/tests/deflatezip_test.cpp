@@ -40,11 +40,15 @@ Bytes makeRandom(std::size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
     Bytes b(n);
-    for (auto& c : b) c = static_cast<unsigned char>(rng());
+    for (auto& c : b)
+        c = static_cast<unsigned char>(rng());
     return b;
 }
 
-std::string tempPath(const char* name) { return ::testing::TempDir() + "/deflatezip_" + name; }
+std::string tempPath(const char* name)
+{
+    return ::testing::TempDir() + "/deflatezip_" + name;
+}
 
 void writeFile(const std::string& path, const Bytes& b)
 {
@@ -60,7 +64,8 @@ Bytes readStream(std::FILE* fp)
 {
     Bytes b;
     int c;
-    while ((c = std::fgetc(fp)) != EOF) b.push_back(static_cast<unsigned char>(c));
+    while ((c = std::fgetc(fp)) != EOF)
+        b.push_back(static_cast<unsigned char>(c));
     return b;
 }
 
@@ -80,12 +85,14 @@ std::uint32_t big32(const Bytes& b, std::size_t at)
 
 std::uint32_t little32(const Bytes& b, std::size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 void putBig32(Bytes& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
 
 // Reads a container laid out from byte `start` of file with zlib alone, checking the layout
@@ -118,7 +125,8 @@ Bytes unpackWithZlib(const Bytes& file, std::size_t start)
         EXPECT_EQ(z.avail_in, 0u);  // the trailer follows the data directly
         piece.resize(z.total_out);
         inflateEnd(&z);
-        EXPECT_EQ(little32(file, off + size - 8), crc32(0, piece.data(), static_cast<uInt>(piece.size())));
+        EXPECT_EQ(little32(file, off + size - 8),
+                  crc32(0, piece.data(), static_cast<uInt>(piece.size())));
         EXPECT_EQ(little32(file, off + size - 4), piece.size());
         if (i + 1 < n) {
             EXPECT_EQ(piece.size(), static_cast<std::size_t>(kDeflateZipChunk));
@@ -132,7 +140,10 @@ Bytes unpackWithZlib(const Bytes& file, std::size_t start)
 struct FatalCalled {
     int code;
 };
-void throwingHook(int code) { throw FatalCalled{code}; }
+void throwingHook(int code)
+{
+    throw FatalCalled{code};
+}
 
 TEST(DeflateZip, RoundTripsAtSizesAndOffsets)
 {
@@ -143,7 +154,8 @@ TEST(DeflateZip, RoundTripsAtSizesAndOffsets)
             Bytes data = makeText(size);
             std::FILE* fp = std::tmpfile();
             ASSERT_NE(fp, nullptr);
-            for (long i = 0; i < prefix; ++i) std::fputc('#', fp);
+            for (long i = 0; i < prefix; ++i)
+                std::fputc('#', fp);
             ASSERT_EQ(WriteDeflateZip(fp, data.data(), static_cast<int>(size)), 1);
             long end = std::ftell(fp);
 
@@ -351,17 +363,20 @@ TEST(DeflateZip, TablesThatDoNotFitTheFileAreRefused)
     {
         Bytes b = good;
         putBig32(b, 6 + 4, static_cast<std::uint32_t>(good.size()) - 10);
-        cases.push_back({"offset past end", b, "[ReadDeflateZip]: chunk 1 beyond the end of the file\n"});
+        cases.push_back(
+            {"offset past end", b, "[ReadDeflateZip]: chunk 1 beyond the end of the file\n"});
     }
     {
         Bytes b = good;
         putBig32(b, 6 + 4, 0xFFFFFFF0u);
-        cases.push_back({"offset wraps", b, "[ReadDeflateZip]: chunk 1 beyond the end of the file\n"});
+        cases.push_back(
+            {"offset wraps", b, "[ReadDeflateZip]: chunk 1 beyond the end of the file\n"});
     }
     {
         Bytes b = good;
         putBig32(b, 6 + 12 + 8, 65537);
-        cases.push_back({"chunk too big", b, "[ReadDeflateZip]: chunk 2 larger than 65536 bytes\n"});
+        cases.push_back(
+            {"chunk too big", b, "[ReadDeflateZip]: chunk 2 larger than 65536 bytes\n"});
     }
     {
         Bytes b = good;
@@ -391,8 +406,9 @@ TEST(DeflateZip, TablesThatDoNotFitTheFileAreRefused)
         // A count of 0 makes a sound empty container, but then the file goes on.
         Bytes b = good;
         putBig32(b, 2, 0);
-        cases.push_back({"count zero", b, "[OpenDeflateZip]: " + tempPath("damaged.ez") +
-                                              ": data after the packed contents\n"});
+        cases.push_back(
+            {"count zero", b,
+             "[OpenDeflateZip]: " + tempPath("damaged.ez") + ": data after the packed contents\n"});
     }
     for (const Case& c : cases) {
         OpenResult r = openBytes(c.file);
@@ -505,27 +521,39 @@ TEST(DeflateZip, FuzzedContainersNeverPassAsGood)
     for (int iter = 0; iter < 600; ++iter) {
         Bytes bad = good;
         switch (iter % 4) {
-        case 0:  // truncated
-            bad.resize(rng() % good.size());
-            break;
-        case 1: {  // a few flipped bits anywhere past the magic
-            int flips = 1 + static_cast<int>(rng() % 4);
-            for (int f = 0; f < flips; ++f) bad[2 + rng() % (bad.size() - 2)] ^= static_cast<unsigned char>(1u << (rng() % 8));
-            break;
-        }
-        case 2: {  // a table entry set to something large or odd
-            std::size_t entry = rng() % (1 + 2 * n);
-            std::uint32_t values[] = {0, 1, 7, 8, 65535, 65536, 65537, static_cast<std::uint32_t>(good.size()),
-                                      0x7FFFFFFFu, 0xFFFFFFFFu, static_cast<std::uint32_t>(rng())};
-            putBig32(bad, 2 + 4 * entry, values[rng() % (sizeof values / sizeof values[0])]);
-            break;
-        }
-        case 3: {  // bytes of a chunk replaced by garbage
-            std::size_t at = 6 + 8 * n + rng() % (good.size() - 6 - 8 * n);
-            std::size_t len = 1 + rng() % 64;
-            for (std::size_t i = at; i < at + len && i < bad.size(); ++i) bad[i] = static_cast<unsigned char>(rng());
-            break;
-        }
+            case 0:  // truncated
+                bad.resize(rng() % good.size());
+                break;
+            case 1: {  // a few flipped bits anywhere past the magic
+                int flips = 1 + static_cast<int>(rng() % 4);
+                for (int f = 0; f < flips; ++f)
+                    bad[2 + rng() % (bad.size() - 2)] ^=
+                        static_cast<unsigned char>(1u << (rng() % 8));
+                break;
+            }
+            case 2: {  // a table entry set to something large or odd
+                std::size_t entry = rng() % (1 + 2 * n);
+                std::uint32_t values[] = {0,
+                                          1,
+                                          7,
+                                          8,
+                                          65535,
+                                          65536,
+                                          65537,
+                                          static_cast<std::uint32_t>(good.size()),
+                                          0x7FFFFFFFu,
+                                          0xFFFFFFFFu,
+                                          static_cast<std::uint32_t>(rng())};
+                putBig32(bad, 2 + 4 * entry, values[rng() % (sizeof values / sizeof values[0])]);
+                break;
+            }
+            case 3: {  // bytes of a chunk replaced by garbage
+                std::size_t at = 6 + 8 * n + rng() % (good.size() - 6 - 8 * n);
+                std::size_t len = 1 + rng() % 64;
+                for (std::size_t i = at; i < at + len && i < bad.size(); ++i)
+                    bad[i] = static_cast<unsigned char>(rng());
+                break;
+            }
         }
         OpenResult r = openBytes(bad);
         if (!r.opened) {
@@ -533,7 +561,8 @@ TEST(DeflateZip, FuzzedContainersNeverPassAsGood)
             EXPECT_FALSE(r.messages.empty()) << "iteration " << iter;
         } else {
             bool plainOpen = bad.size() < 2 || bad[0] != 'E' || bad[1] != 'Z';
-            EXPECT_TRUE(r.contents == data || (plainOpen && r.contents == bad)) << "iteration " << iter;
+            EXPECT_TRUE(r.contents == data || (plainOpen && r.contents == bad))
+                << "iteration " << iter;
         }
     }
     EXPECT_GT(refused, 300);
