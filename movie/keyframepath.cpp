@@ -9,6 +9,8 @@ namespace {
 
 // Key-frame offsets closer than this to a segment end give the key view itself.
 constexpr double kOffsetEps = 1e-7;
+// Unit directions to both neighbours closer than this are taken as the same direction.
+constexpr double kTangentEps = 1e-9;
 
 KeyFrame* nodeAt(KeyFrame* head, int index)
 {
@@ -157,59 +159,68 @@ int MovieRecord::interpolateView(int keyFrameID, double offset, ViewRecord* out)
 void MovieRecord::applySessions(KeyFrame* kf)
 {
     static const int kMethodOfSession[8] = {
-        kInterpLinearPos,  kInterpSplinePos,  kInterpLinearQuat,   kInterpSplineQuat,
-        kInterpLinearFovy, kInterpSplineFovy, kInterpLinearAspect, kInterpSplineAspect,
+        kInterpLinearPos,  kInterpSplinePos,     kInterpLinearQuat,   kInterpSplineQuat,
+        kInterpLinearFovy, kInterpSplineFovy,    kInterpLinearAspect, kInterpSplineAspect,
     };
-    for (int i = 0; i < nSessions; ++i) {
-        const MovieSession& s = sessions[i];
-        const bool inside = s.beginKF <= kf->index && kf->index < s.endKF;
-        const bool covered = s.beginKF <= kf->index && kf->index <= s.endKF;
-        switch (s.sessionID) {
-        case kSessionLinPos:
-        case kSessionSplPos:
-            if (inside)
-                kf->interpMethod = kMethodOfSession[s.sessionID];
-            break;
-        case kSessionLinQuat:
-        case kSessionSplQuat:
-            if (inside)
-                kf->interpMethodQuat = kMethodOfSession[s.sessionID];
-            break;
-        case kSessionLinFov:
-        case kSessionSplFov:
-            if (inside)
-                kf->interpMethodFovy = kMethodOfSession[s.sessionID];
-            break;
-        case kSessionLinAspect:
-        case kSessionSplAspect:
-            if (inside)
-                kf->interpMethodAspect = kMethodOfSession[s.sessionID];
-            break;
-        case kSessionFixAtPt:
-            if (covered) {
+    // Head-ups come after every turn to a fixed point, so that a key under both keeps looking
+    // at the point with a level horizon whatever the order the sessions ended in.
+    bool atPoint = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < nSessions; ++i) {
+            const MovieSession& s = sessions[i];
+            const bool headUp = s.sessionID == kSessionFixHeadUp;
+            if (headUp != (pass == 1))
+                continue;
+            const bool inside = s.beginKF <= kf->index && kf->index < s.endKF;
+            const bool covered = s.beginKF <= kf->index && kf->index <= s.endKF;
+            switch (s.sessionID) {
+            case kSessionLinPos:
+            case kSessionSplPos:
                 if (inside)
-                    kf->fixAtPtSession = i;
-                lookAtPoint(&kf->view, s.fixedPt);
-            }
-            break;
-        case kSessionFixHeadUp:
-            if (covered) {
+                    kf->interpMethod = kMethodOfSession[s.sessionID];
+                break;
+            case kSessionLinQuat:
+            case kSessionSplQuat:
                 if (inside)
-                    kf->fixHeadUpSession = i;
-                copy3(kf->view.viewUp, s.headUp);
-                double side[3];
-                cross3(kf->view.viewDir, kf->view.viewUp, side);
-                if (kf->fixAtPtSession >= 0) {
-                    cross3(side, kf->view.viewDir, kf->view.viewUp);
-                    normalize3(kf->view.viewUp);
-                } else {
-                    cross3(kf->view.viewUp, side, kf->view.viewDir);
-                    normalize3(kf->view.viewDir);
+                    kf->interpMethodQuat = kMethodOfSession[s.sessionID];
+                break;
+            case kSessionLinFov:
+            case kSessionSplFov:
+                if (inside)
+                    kf->interpMethodFovy = kMethodOfSession[s.sessionID];
+                break;
+            case kSessionLinAspect:
+            case kSessionSplAspect:
+                if (inside)
+                    kf->interpMethodAspect = kMethodOfSession[s.sessionID];
+                break;
+            case kSessionFixAtPt:
+                if (covered) {
+                    if (inside)
+                        kf->fixAtPtSession = i;
+                    lookAtPoint(&kf->view, s.fixedPt);
+                    atPoint = true;
                 }
+                break;
+            case kSessionFixHeadUp:
+                if (covered) {
+                    if (inside)
+                        kf->fixHeadUpSession = i;
+                    copy3(kf->view.viewUp, s.headUp);
+                    double side[3];
+                    cross3(kf->view.viewDir, kf->view.viewUp, side);
+                    if (atPoint || kf->fixAtPtSession >= 0) {
+                        cross3(side, kf->view.viewDir, kf->view.viewUp);
+                        normalize3(kf->view.viewUp);
+                    } else {
+                        cross3(kf->view.viewUp, side, kf->view.viewDir);
+                        normalize3(kf->view.viewDir);
+                    }
+                }
+                break;
+            default:  // RotateAbout is recorded only
+                break;
             }
-            break;
-        default:  // RotateAbout is recorded only
-            break;
         }
     }
 }
@@ -278,10 +289,13 @@ void MovieRecord::computeGuideFrames(KeyFrame* prev, KeyFrame* cur, KeyFrame* ne
             powerVecNormalize(powerVecData(b));
             const double av[3] = {a.x, a.y, a.z};
             const double bv[3] = {b.x, b.y, b.z};
-            double bis[3], tan[3];
-            add3(av, bv, bis);
-            normalize3(bis);
-            addScaled3(av, -dot3(av, bis), bis, tan);
+            // The part of a across the bisector of a and b is (a - b) / 2 for unit vectors.
+            // Taken as the difference it stays exact for keys in a line (a = -b), where the
+            // bisector would be made of rounding noise; keys on one side (a = b) have none.
+            double tan[3];
+            sub3(av, bv, tan);
+            if (length3(tan) < kTangentEps)
+                tan[0] = tan[1] = tan[2] = 0.0;
             normalize3(tan);
             const PowerVec T = {tan[0], tan[1], tan[2], a.p < b.p ? a.p : b.p};
             in = powerVecAdd(powerVecAdd(pc, powerVecScale(T, (1.0 - level) * inF / 2.0)),

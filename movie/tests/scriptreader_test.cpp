@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,11 +294,12 @@ void expectFullRecord(MovieRecord& rec)
     expectFactors(k[2]->aspectFactor, 0, 0.5, 0.5);
     expectFactors(k[3]->quatFactor, 0, 1, 1);
 
-    // Views after the sessions: key 1 is turned at the origin with its head up; key 2 ends
-    // both sessions, so the head-up keeps the up vector and turns the direction.
+    // Views after the sessions: keys 1 and 2 are turned at the origin with the head up,
+    // key 2 too though both sessions end there.
+    const double r5 = 1.0 / std::sqrt(5.0);
     expectView(k[0]->view, {1, 0, 0, 3}, {-1, 0, 0}, {0, 0, 1}, 45, 1.5);
     expectView(k[1]->view, {0, 1, 0, 3}, {0, -1, 0}, {0, 0, 1}, 30, 1.25);
-    expectView(k[2]->view, {-1, 0, 0.5, 3}, {1, 0, 0}, {0, 0, 1}, 60, 1);
+    expectView(k[2]->view, {-1, 0, 0.5, 3}, {2 * r5, 0, -r5}, {r5, 0, 2 * r5}, 60, 1);
     expectView(k[3]->view, {-1, 0, 0.6, 3}, {0, 0, -1}, {0, 1, 0}, 60, 1);
     // Guides from the script stay as written.
     expectView(k[0]->guideOut, {1, 0.5, 0, 3}, {-1, 0, 0}, {0, 0, 1}, 44, 1.5);
