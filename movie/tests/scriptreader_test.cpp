@@ -425,18 +425,19 @@ TEST(ScriptReader, SmallerCases)
     EXPECT_DOUBLE_EQ(rec->definitionValues[1], 6.0);
     EXPECT_DOUBLE_EQ(rec->getDefinedValue(caseInsensitive, "B"), 6.0);  // the first that matches
 
-    // Begin and End on one key frame: a warning, nothing recorded.
+    // Begin and End on one key frame: a warning, nothing recorded; level 10 is in range.
     const std::string view =
         "-----\nviewPos = 0 0 1 0\nviewDir = 0 0 -1\nviewUp = 0 1 0\nfovy = 45\naspect = 1\n";
     auto rec2 = std::make_unique<MovieRecord>();
     ASSERT_EQ(loadText(*rec2,
-                       head + "nKeyFrames : 2\nKeyFrame 0\nBegin LinQuat\nEnd LinQuat\n" + view +
+                       head + "nKeyFrames : 2\nKeyFrame 0 FPos 10 1 1\nBegin LinQuat\nEnd LinQuat\n" + view +
                            "KeyFrame 3\n" + view + "trailing text after the last block\n",
                        &err),
               1);
     EXPECT_EQ(err, "Warning : (line 8) same [Begin LinQuat] and [End LinQuat] here -- effect ignored.\n");
     EXPECT_EQ(rec2->nSessions, 0);
     EXPECT_EQ(rec2->getNumFrames(), 4);
+    EXPECT_EQ(rec2->keyFrames->posFactor[0], 10.0);
 
     auto rec3 = std::make_unique<MovieRecord>();
     EXPECT_EQ(captureStderr([&] { EXPECT_EQ(rec3->loadRecord("/nonexistent/movie.scp", 1), -1); }),
