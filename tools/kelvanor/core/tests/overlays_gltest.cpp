@@ -2,11 +2,14 @@
 
 #include "tools/kelvanor/core/overlays.h"
 #include "tools/kelvanor/core/tests/viewerwindow.h"
+#include "tools/kelvanor/core/view.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,43 @@ TEST_F(Overlays, WireSphereTablesFollowRadiusAndCounts)
               "warning (myGlutWireSphere): too many stacks.\n"
               "warning (myGlutWireSphere): too many slices.\n");
     EXPECT_EQ(bothCapped.segments, 512 * 512 + 511 * 512);
+}
+
+// The edges of the power-of-ten cubes (yellow, no blue) seen from 10^7.2 m: four cubes,
+// their alphas 0.8 times the square roots of the fades 0.15, 0.65, 0.85 and 0.35.
+TEST_F(Overlays, MeterCubesAroundAnEyeAtTenToTheSevenPointTwoMetres)
+{
+    ViewRecord v = getDefaultView();
+    v.viewPos = {0.6, 0.8, 0.0, 7.2};
+    v.viewDir[0] = -0.6;
+    v.viewDir[1] = -0.8;
+    v.viewDir[2] = 0.0;
+    v.viewUp[0] = 0.0;
+    v.viewUp[1] = 0.0;
+    v.viewUp[2] = 1.0;
+    setView(&v);
+    ASSERT_NEAR(currLogScale, 7.2, 1e-12);
+
+    std::vector<GLfloat> buf(1 << 22);
+    glFeedbackBuffer(static_cast<GLsizei>(buf.size()), GL_3D_COLOR, buf.data());
+    glRenderMode(GL_FEEDBACK);
+    drawMeterCubes();
+    GLint n = glRenderMode(GL_RENDER);
+    ASSERT_GT(n, 0);
+    std::set<long> edgeAlphas;  // in ten-thousandths
+    for (GLint i = 0; i < n;) {
+        GLfloat token = buf[i++];
+        ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << token;
+        for (int vtx = 0; vtx < 2; ++vtx, i += 7) {
+            const GLfloat* c = &buf[i + 3];
+            if (c[2] == 0.0f && c[0] == c[3])
+                edgeAlphas.insert(std::lround(c[3] * 1e4));
+        }
+    }
+    std::set<long> expected;
+    for (double fade : {0.15, 0.65, 0.85, 0.35})
+        expected.insert(std::lround(0.8 * std::sqrt(fade) * 1e4));
+    EXPECT_EQ(edgeAlphas, expected);
 }
 
 }  // namespace
