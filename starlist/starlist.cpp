@@ -275,11 +275,16 @@ void StarList::updateZRangeIndex()
         return;
     }
     const RangeSelection& z = params.zRange_selection;
+    // The search stops between two records that bracket the key; a record lying exactly on
+    // a bound of the window belongs inside it.
     zFirst = findStarByLogDistance(z.min, stars, numStars);
+    while (zFirst > 0 && stars[zFirst - 1].pos.p >= z.min)
+        --zFirst;
     zLast = findStarByLogDistance(z.max, stars, numStars);
-    // The search gives the first record at or beyond max; step back from one beyond it.
-    if (zLast >= 0 && z.max < stars[zLast].pos.p)
+    if (z.max < stars[zLast].pos.p)
         --zLast;
+    while (zLast + 1 < numStars && stars[zLast + 1].pos.p <= z.max)
+        ++zLast;
 }
 
 float StarList::apparentMag(float relAbsMag, float logDist)
