@@ -8,6 +8,19 @@
 namespace {
 // Metres per second in km/s, times seconds per Julian year.
 constexpr double kKmPerSecToMetresPerYear = 1000.0 * 31557600.0;
+
+// A unit vector perpendicular to the unit vector d: a star opposite the warp direction has no
+// plane of its own through it, and any such plane serves.
+void perpendicularTo(const double d[3], double out[3])
+{
+    const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    const double axis[3] = {ax <= ay && ax <= az ? 1.0 : 0.0, ay < ax && ay <= az ? 1.0 : 0.0,
+                            az < ax && az < ay ? 1.0 : 0.0};
+    double t[3];
+    cross3(d, axis, t);
+    cross3(t, d, out);
+    normalize3(out);
+}
 }  // namespace
 
 void StarList::computeStarVelocities(int updatePositions)
@@ -42,7 +55,8 @@ void StarList::updateStarPositions()
         double across[3], w[3];
         cross3(sphwarpDir, u, across);
         cross3(across, sphwarpDir, w);
-        normalize3(w);
+        if (!normalize3(w))
+            perpendicularTo(sphwarpDir, w);
         for (int k = 0; k < 3; ++k)
             u[k] = w[k] * std::sin(warped) + sphwarpDir[k] * std::cos(warped);
         normalize3(u);
