@@ -137,7 +137,11 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
     RecordGuard guard{table, freeFn};
 
     StarLineItems it;
-    char shown[kTextLineSize + 1];  // the line as read, with its line break
+    char shown[kTextLineSize + 1];  // the line as read, with its line break, for messages
+    auto showLine = [&]() -> const char* {
+        std::snprintf(shown, sizeof shown, "%s\n", line);
+        return shown;
+    };
     for (int i = 0; i < n; ++i) {
         StarObj& s = table[i];
         std::memset(&s, 0, sizeof s);
@@ -149,11 +153,10 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
             std::fprintf(stderr, "\tThe file ends after %d of its %d star lines!\n\n", i, n);
             return nullptr;
         }
-        std::snprintf(shown, sizeof shown, "%s\n", line);
 
         const int items = scanStarLine(line, &it);
         if (!isValidStarItemCount(items)) {
-            std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, shown);
+            std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, showLine());
             std::fprintf(stderr, "\tThis data line is of invalid data format!\n\n");
             return nullptr;
         }
@@ -165,7 +168,7 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
 
         s.distErr = items >= 4 ? float(it.d[3]) : 0.0f;
         if (s.distErr < 0.0f) {
-            std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, shown);
+            std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, showLine());
             std::fprintf(stderr, "\tpercentage error in distance should be non-negative.\n");
             return nullptr;
         }
@@ -200,7 +203,7 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
         s.spNum = items >= 18 ? it.spNum : 0.0f;
         if (s.spNum < 0.0f || s.spNum > 10.0f) {
             std::fprintf(stderr, "Err (line %d): spectral number [%f] out of range [0,10] :\n\t[%s]", lineNo,
-                         s.spNum, shown);
+                         s.spNum, showLine());
             return nullptr;
         }
 

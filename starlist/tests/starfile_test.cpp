@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/fatal.h"
+#include "foundation/helpers.h"
 #include "starlist/starline.h"
 #include "starlist/starlist.h"
 #include "testfiles.h"
@@ -203,6 +204,8 @@ TEST(StarLine, ScanAgreesWithFormattedReading)
         "1 2 +-3",
         "1,2,3",
         "1e999 0 0",
+        "1. -0 .000000000000000000000001 1e22 1e23 123456789012345 1234567890123456 - 0",
+        "0.1 0.2 0.3 0 0 0 0 0 0 0 16777217 0.1 1e-46 3.4028236e38 1e-40 0.5000000298023224",
         "1.00000000000000011102230246251565404236316680908203125 3.4028235e38 1e-320",
     };
     for (const char* line : lines) {
@@ -218,6 +221,35 @@ TEST(StarLine, ScanAgreesWithFormattedReading)
                              b.lumClass, &b.hd, &b.hic, b.nameWord);
         ASSERT_EQ(na, nb);
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    }
+}
+
+// Random plain and not so plain numbers in every numeric item: the same items, bit for bit.
+TEST(StarLine, ScanAgreesWithFormattedReadingOnRandomNumbers)
+{
+    seedRandom(99);
+    const char* forms[] = {"%.0f", "%.1f", "%.3f", "%.6f", "%.9f", "%.17g", "%.3e", "%.8e", "%g", "%.15g", "%.16g"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        for (int k = 0; k < 16; ++k) {
+            double mag = std::pow(10.0, 12 * randUnit() - 6);
+            double v = (nextRandom() & 1 ? -1 : 1) * mag * randUnit();
+            char num[64];
+            std::snprintf(num, sizeof num, forms[nextRandom() % 11], v);
+            line += std::string(num) + (nextRandom() % 3 ? " " : " \t ");
+        }
+        line += "G 2.5 V 12 34 Name";
+        StarLineItems a, b;
+        std::memset(&a, 0, sizeof a);
+        std::memset(&b, 0, sizeof b);
+        int na = scanStarLine(line.c_str(), &a);
+        int nb = std::sscanf(line.c_str(),
+                             "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %f %f %f %f %f %f %511s %f %511s %d %d %511s",
+                             &b.d[0], &b.d[1], &b.d[2], &b.d[3], &b.d[4], &b.d[5], &b.d[6], &b.d[7], &b.d[8],
+                             &b.d[9], &b.f[0], &b.f[1], &b.f[2], &b.f[3], &b.f[4], &b.f[5], b.spClass, &b.spNum,
+                             b.lumClass, &b.hd, &b.hic, b.nameWord);
+        ASSERT_EQ(na, nb) << line;
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << line;
     }
 }
 
