@@ -46,21 +46,26 @@ int clampToInt(long long v)
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
 }
 
+inline bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // The rest of a 22-item line after its first 21 items, trailing white space removed, cut to
 // the width of the name field.
 void copyNameField(const char* line, char* name, std::size_t cap)
 {
     const char* p = line;
-    while (*p && isTextSpace(*p))
+    while (*p && isSpace(*p))
         ++p;
     for (int k = 0; k < 21; ++k) {
-        while (*p && !isTextSpace(*p))
+        while (*p && !isSpace(*p))
             ++p;
-        while (*p && isTextSpace(*p))
+        while (*p && isSpace(*p))
             ++p;
     }
     std::size_t n = std::strlen(p);
-    while (n > 0 && isTextSpace(p[n - 1]))
+    while (n > 0 && isSpace(p[n - 1]))
         --n;
     if (n > cap - 1)
         n = cap - 1;
