@@ -47,8 +47,8 @@ def direction(m, x0, x1):
 
 
 def residual_arcsec(m, x0, x1, u):
-    c = float(np.clip(np.dot(direction(m, x0, x1), u), -1.0, 1.0))
-    return math.degrees(math.acos(c)) * 3600.0
+    d = direction(m, x0, x1)
+    return math.degrees(math.atan2(np.linalg.norm(np.cross(d, u)), float(np.dot(d, u)))) * 3600.0
 
 
 def _trim(pts, level):
