@@ -63,4 +63,5 @@ void identity4f(float m[16]);
 // 1 with m inverted, 0 with m unchanged when singular.
 int invert4d(double m[16]);
 int invert4f(float m[16]);
+// Gauss-Jordan without pivoting: 0 with a inverted, -1 with a unchanged when a pivot is 0.
 int invertInPlaceN(double* a, int n);
