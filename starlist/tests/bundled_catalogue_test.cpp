@@ -45,7 +45,9 @@ TEST(BundledCatalogue, EveryLineIsAccepted)
     const int result = list.readStarFiles(1, files, 1, true);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(err, " " + std::to_string(declared) + " star objects from [" + path + "]\n");
+    char want[1024];
+    std::snprintf(want, sizeof want, "%5d star objects from [%s]\n", declared, path.c_str());
+    EXPECT_EQ(err, want);
     EXPECT_EQ(list.getNumStars(), declared);
 }
 
