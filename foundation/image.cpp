@@ -4,8 +4,8 @@
 #include "foundation/imagealloc.h"
 
 #include <cfloat>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -188,8 +188,8 @@ void upsidedownImage(unsigned char* rgb, int w, int h)
 
 void upsidedownDepth(float* depth, int w, int h)
 {
-    flipRows(reinterpret_cast<unsigned char*>(depth), static_cast<std::size_t>(w) * sizeof(float), h,
-             "upsidedownDepth : Not enough memory to allocate for buf!\n\n");
+    flipRows(reinterpret_cast<unsigned char*>(depth), static_cast<std::size_t>(w) * sizeof(float),
+             h, "upsidedownDepth : Not enough memory to allocate for buf!\n\n");
 }
 
 unsigned char* cropImg(const unsigned char* src, int srcW, int srcH, int comp, int x0, int y0,
@@ -214,8 +214,8 @@ unsigned char* cropImg(const unsigned char* src, int srcW, int srcH, int comp, i
     return out;
 }
 
-void pasteImg(unsigned char* dst, int dstW, int dstH, int comp, const unsigned char* src,
-              int srcW, int srcH, int x0, int y0)
+void pasteImg(unsigned char* dst, int dstW, int dstH, int comp, const unsigned char* src, int srcW,
+              int srcH, int x0, int y0)
 {
     const int c0 = x0 > 0 ? x0 : 0;
     const int c1 = dstW - 1 < x0 + srcW - 1 ? dstW - 1 : x0 + srcW - 1;

@@ -41,8 +41,8 @@ void upsidedownDepth(float* depth, int w, int h);
 unsigned char* cropImg(const unsigned char* src, int srcW, int srcH, int comp, int x0, int y0,
                        int w, int h);
 // Copies src into dst with its first pixel at (x0, y0), clipped to dst.
-void pasteImg(unsigned char* dst, int dstW, int dstH, int comp, const unsigned char* src,
-              int srcW, int srcH, int x0, int y0);
+void pasteImg(unsigned char* dst, int dstW, int dstH, int comp, const unsigned char* src, int srcW,
+              int srcH, int x0, int y0);
 // |img1 - img2| per byte, or NULL.
 unsigned char* diffImgs(const unsigned char* img1, const unsigned char* img2, int w, int h,
                         int comp);

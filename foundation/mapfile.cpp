@@ -159,8 +159,7 @@ int writePNM(const char* filename, const char* type, int w, int h, int maxval,
     return writeMap("writePNM", filename, header, 1, bytes, data) ? 1 : -1;
 }
 
-int writePFM(const char* filename, const char* type, int w, int h, float scale,
-             const float* data)
+int writePFM(const char* filename, const char* type, int w, int h, float scale, const float* data)
 {
     std::size_t count = 0;
     if (!sameType(type, "PF")) {
@@ -176,8 +175,7 @@ int writePFM(const char* filename, const char* type, int w, int h, float scale,
     return writeMap("writePFM", filename, header, 4, count, data) ? 1 : -1;
 }
 
-int writePDM(const char* filename, const char* type, int w, int h, double scale,
-             const double* data)
+int writePDM(const char* filename, const char* type, int w, int h, double scale, const double* data)
 {
     std::size_t count = 0;
     if (!sameType(type, "PD")) {
@@ -248,8 +246,7 @@ int readPFM(const char* filename, const char* type, int* w, int* h, float* scale
     return 1;
 }
 
-int readPDM(const char* filename, const char* type, int* w, int* h, double* scale,
-            double** data)
+int readPDM(const char* filename, const char* type, int* w, int* h, double* scale, double** data)
 {
     int width = 0, height = 0;
     float s = 0;  // the scale is written with "%f" and read back as a float

@@ -11,8 +11,7 @@ void setPNMMemFuncs(void* (*allocFn)(std::size_t bytes), void (*freeFn)(void* bl
 // The type is checked before anything is created; a failed write or close gives -1.
 int writePNM(const char* filename, const char* type, int w, int h, int maxval,
              const unsigned char* data);
-int writePFM(const char* filename, const char* type, int w, int h, float scale,
-             const float* data);
+int writePFM(const char* filename, const char* type, int w, int h, float scale, const float* data);
 int writePDM(const char* filename, const char* type, int w, int h, double scale,
              const double* data);
 
@@ -20,5 +19,4 @@ int writePDM(const char* filename, const char* type, int w, int h, double scale,
 int readPNM(const char* filename, const char* type, int* w, int* h, int* maxval,
             unsigned char** data);
 int readPFM(const char* filename, const char* type, int* w, int* h, float* scale, float** data);
-int readPDM(const char* filename, const char* type, int* w, int* h, double* scale,
-            double** data);
+int readPDM(const char* filename, const char* type, int* w, int* h, double* scale, double** data);

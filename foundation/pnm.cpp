@@ -82,9 +82,8 @@ unsigned char* readPnmFile(const char* who, const char* name, int* w, int* h, in
     }
     unsigned char* pixels = buffer;
     if (buffer && bytes > capacity) {
-        std::fprintf(stderr,
-                     "Err (%s) : [%s] needs %zu bytes; the buffer holds %zu.\n", who, name, bytes,
-                     capacity);
+        std::fprintf(stderr, "Err (%s) : [%s] needs %zu bytes; the buffer holds %zu.\n", who, name,
+                     bytes, capacity);
         return nullptr;
     }
     if (!pixels) {

@@ -78,8 +78,7 @@ bool tablesUsable(const SgiImage* img, long fileSize)
 }
 
 // Decodes one run-length row of inLength bytes into exactly xsize bytes.
-bool decodeRow(const unsigned char* in, std::size_t inLength, unsigned char* out,
-               std::size_t xsize)
+bool decodeRow(const unsigned char* in, std::size_t inLength, unsigned char* out, std::size_t xsize)
 {
     std::size_t i = 0, o = 0;
     while (i < inLength) {
@@ -106,7 +105,8 @@ bool decodeRow(const unsigned char* in, std::size_t inLength, unsigned char* out
 
 // Reads every row bottom first and hands the channel rows of each to put(y, rows).
 template <typename Put>
-unsigned char* readSgi(const char* name, int* w, int* h, int* comp, int outComp, Put put)
+unsigned char* readSgi(const char* who, const char* name, int* w, int* h, int* comp, int outComp,
+                       Put put)
 {
     SgiImage* img = sgiImageOpen(name);
     if (!img)
@@ -127,7 +127,7 @@ unsigned char* readSgi(const char* name, int* w, int* h, int* comp, int outComp,
     for (int y = 0; ok && y < ys; ++y) {
         for (int z = 0; ok && z < zs; ++z) {
             if (!sgiImageGetRow(img, rows[z], y, z)) {
-                std::fprintf(stderr, "Err (readSgiImage) : [%s]: row %d of channel %d is damaged.\n",
+                std::fprintf(stderr, "Err (%s) : [%s]: row %d of channel %d is damaged.\n", who,
                              name, y, z);
                 ok = false;
             }
@@ -179,8 +179,9 @@ SgiImage* sgiImageOpen(const char* name)
     const long fileSize = streamSize(img->file);
     const std::size_t rows = static_cast<std::size_t>(img->ysize) * img->zsize;
     if (!runLength(img) &&
-        (fileSize < 0 || static_cast<unsigned long long>(fileSize) <
-                             kSgiHeaderBytes + static_cast<unsigned long long>(rows) * img->xsize)) {
+        (fileSize < 0 ||
+         static_cast<unsigned long long>(fileSize) <
+             kSgiHeaderBytes + static_cast<unsigned long long>(rows) * img->xsize)) {
         std::fprintf(stderr, "Err (sgiImageOpen) : [%s] is truncated.\n", name);
         releaseSgi(img);
         return nullptr;
@@ -207,7 +208,8 @@ SgiImage* sgiImageOpen(const char* name)
             return nullptr;
         }
         if (!tablesUsable(img, fileSize)) {
-            std::fprintf(stderr, "Err (sgiImageOpen) : [%s] has a row table that does not fit the file.\n",
+            std::fprintf(stderr,
+                         "Err (sgiImageOpen) : [%s] has a row table that does not fit the file.\n",
                          name);
             releaseSgi(img);
             return nullptr;
@@ -227,7 +229,8 @@ int sgiImageGetRow(SgiImage* img, unsigned char* out, int y, int z)
         return std::fseek(img->file, offset, SEEK_SET) == 0 &&
                std::fread(out, 1, xsize, img->file) == xsize;
     }
-    const std::size_t entry = static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * img->ysize;
+    const std::size_t entry =
+        static_cast<std::size_t>(y) + static_cast<std::size_t>(z) * img->ysize;
     const std::size_t length = img->rowLength[entry];
     if (std::fseek(img->file, static_cast<long>(img->rowStart[entry]), SEEK_SET) != 0 ||
         std::fread(img->rowBuf[0], 1, length, img->file) != length)
@@ -243,7 +246,7 @@ void sgiImageClose(SgiImage* img)
 
 unsigned char* readSgiImage(const char* name, int* w, int* h, int* comp)
 {
-    return readSgi(name, w, h, comp, 0,
+    return readSgi("readSgiImage", name, w, h, comp, 0,
                    [](unsigned char* dst, unsigned char* const rows[4], int xs, int zs) {
                        for (int x = 0; x < xs; ++x)
                            for (int z = 0; z < zs; ++z)
@@ -253,7 +256,7 @@ unsigned char* readSgiImage(const char* name, int* w, int* h, int* comp)
 
 unsigned char* readSgiImageRgba(const char* name, int* w, int* h, int* comp)
 {
-    return readSgi(name, w, h, comp, 4,
+    return readSgi("readSgiImageRgba", name, w, h, comp, 4,
                    [](unsigned char* dst, unsigned char* const rows[4], int xs, int zs) {
                        for (int x = 0; x < xs; ++x, dst += 4) {
                            const bool grey = zs < 3;

@@ -45,8 +45,8 @@ TEST(MapFiles, FloatMapRoundTripIsBigEndian)
     EXPECT_EQ(headOf(file, head.size()), head);
     for (size_t i = 0; i < values.size(); ++i) {
         const Bytes want = bigEndian<float, std::uint32_t>(values[i]);
-        EXPECT_EQ(Bytes(file.begin() + head.size() + 4 * i, file.begin() + head.size() + 4 * i + 4), want)
-            << "value " << i;
+        const auto at = file.begin() + head.size() + 4 * i;
+        EXPECT_EQ(Bytes(at, at + 4), want) << "value " << i;
     }
 
     int w = 0, h = 0;
@@ -73,7 +73,8 @@ TEST(MapFiles, DoubleMapRoundTripIsBigEndian)
     EXPECT_EQ(headOf(file, head.size()), head);
     for (size_t i = 0; i < values.size(); ++i) {
         const Bytes want = bigEndian<double, std::uint64_t>(values[i]);
-        EXPECT_EQ(Bytes(file.begin() + head.size() + 8 * i, file.begin() + head.size() + 8 * i + 8), want);
+        const auto at = file.begin() + head.size() + 8 * i;
+        EXPECT_EQ(Bytes(at, at + 8), want) << "value " << i;
     }
 
     int w = 0, h = 0;

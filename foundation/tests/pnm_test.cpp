@@ -57,7 +57,8 @@ TEST(PnmFiles, ToolFilesReadPixelForPixel)
         writeFile(src, plainPnm(picture, kW, kH, comp));
         const std::string netpbm = dir.file("netpbm.pnm"), magick = dir.file("magick.pnm");
         ASSERT_TRUE(run("pnmtopnm < " + src + " > " + netpbm));
-        ASSERT_TRUE(run(std::string(kConvert) + " " + src + " " + (comp == 1 ? "pgm:" : "ppm:") + magick));
+        const std::string format = comp == 1 ? "pgm:" : "ppm:";
+        ASSERT_TRUE(run(std::string(kConvert) + " " + src + " " + format + magick));
         const std::string commented = dir.file("comment.pnm");
         writeFile(commented, withComment(readFile(netpbm)));
         ASSERT_EQ(readFile(netpbm)[1], comp == 1 ? '5' : '6');
@@ -108,7 +109,8 @@ TEST(PnmFiles, WritePnmResults)
     const Bytes big(3 * 400 * 300, 7);
     EXPECT_EQ(write_pnm("/dev/full", 400, 300, 3, big.data()), 3);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Disk Full? Failed to fseek in write_pnm.\n\nDisk Full? Failed to fseek in write_pnm.\n\n");
+              "Disk Full? Failed to fseek in write_pnm.\n\n"
+              "Disk Full? Failed to fseek in write_pnm.\n\n");
 }
 
 TEST(PnmFiles, ReserveFileSpace)
@@ -146,7 +148,7 @@ TEST(PnmFiles, HeaderForms)
         {"P5\n3 2\n255\n", 3, 2, 1},
         {"P6\n2 1\n255\n", 2, 1, 3},
         {"#first\nP5\n#a\n#b\n3 2\n#c\n255\n", 3, 2, 1},
-        {"P5\n\n   \n\t9\n3 2\n255\n", 3, 2, 1},  // lines beginning with white space before the size
+        {"P5\n\n   \n\t9\n3 2\n255\n", 3, 2, 1},  // lines that begin with white space
         {"P5 \r\n3 2\r\n100\n", 3, 2, 1},
     };
     for (const Case& c : cases) {

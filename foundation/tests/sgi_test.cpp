@@ -68,8 +68,10 @@ Bytes encodeRow(const Bytes& row)
             continue;
         }
         size_t n = 0;
-        while (i + n < row.size() && n < 127 &&
-               !(i + n + 2 < row.size() && row[i + n] == row[i + n + 1] && row[i + n] == row[i + n + 2]))
+        auto runStarts = [&](size_t k) {
+            return k + 2 < row.size() && row[k] == row[k + 1] && row[k] == row[k + 2];
+        };
+        while (i + n < row.size() && n < 127 && !runStarts(i + n))
             ++n;
         out.push_back(static_cast<unsigned char>(0x80 | n));
         out.insert(out.end(), row.begin() + i, row.begin() + i + n);
@@ -113,6 +115,11 @@ Bytes sgiRle(const Bytes& bottomFirst, int w, int h, int comp)
     return sgiRleRows(rows, w, h, comp);
 }
 
+Bytes sgiFile(const Bytes& bottomFirst, int w, int h, int comp, bool rle)
+{
+    return rle ? sgiRle(bottomFirst, w, h, comp) : sgiVerbatim(bottomFirst, w, h, comp);
+}
+
 // readSgiImageRgba's expansion of a packed picture.
 Bytes toRgba(const Bytes& p, int comp)
 {
@@ -137,8 +144,8 @@ struct Read {
 Read readSgi(const std::string& path, bool rgba = false)
 {
     Read r;
-    unsigned char* p =
-        rgba ? readSgiImageRgba(path.c_str(), &r.w, &r.h, &r.comp) : readSgiImage(path.c_str(), &r.w, &r.h, &r.comp);
+    unsigned char* p = rgba ? readSgiImageRgba(path.c_str(), &r.w, &r.h, &r.comp)
+                            : readSgiImage(path.c_str(), &r.w, &r.h, &r.comp);
     if (p) {
         r.ok = true;
         r.pixels.assign(p, p + static_cast<size_t>(r.w) * r.h * (rgba ? 4 : r.comp));
@@ -170,7 +177,8 @@ TEST(SgiFiles, ToolFilesReadPixelForPixel)
     };
     for (const Case& c : cases) {
         const Bytes picture = testPicture(kW, kH, c.comp);
-        const std::string src = dir.file(c.comp == 4 ? "src.pam" : "src.pnm"), out = dir.file("out.sgi");
+        const std::string src = dir.file(c.comp == 4 ? "src.pam" : "src.pnm");
+        const std::string out = dir.file("out.sgi");
         if (c.comp == 4)
             writeFile(src, pam(picture, kW, kH, 4));
         else
@@ -202,8 +210,9 @@ TEST(SgiFiles, TestWriterMatchesNetpbm)
     const Bytes picture = testPicture(kW, kH, 3);
     const Bytes stored = flipRows(picture, kW, kH, 3);
     for (bool rle : {true, false}) {
-        writeFile(dir.file("t.sgi"), rle ? sgiRle(stored, kW, kH, 3) : sgiVerbatim(stored, kW, kH, 3));
-        ASSERT_TRUE(run("sgitopnm " + dir.file("t.sgi") + " | pnmtopnm -plain > " + dir.file("t.ppm")));
+        writeFile(dir.file("t.sgi"), sgiFile(stored, kW, kH, 3, rle));
+        ASSERT_TRUE(
+            run("sgitopnm " + dir.file("t.sgi") + " | pnmtopnm -plain > " + dir.file("t.ppm")));
         const Plain p = parsePlain(readFile(dir.file("t.ppm")));
         EXPECT_EQ(p.samples, asInts(picture.data(), picture.size()));
         EXPECT_EQ(readSgi(dir.file("t.sgi")).pixels, stored);
@@ -215,7 +224,7 @@ TEST(SgiFiles, GreyAndAlpha)
     ScratchDir dir;
     const Bytes stored = testPicture(kW, kH, 2);
     for (bool rle : {true, false}) {
-        writeFile(dir.file("ga.sgi"), rle ? sgiRle(stored, kW, kH, 2) : sgiVerbatim(stored, kW, kH, 2));
+        writeFile(dir.file("ga.sgi"), sgiFile(stored, kW, kH, 2, rle));
         const Read r = readSgi(dir.file("ga.sgi"));
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.comp, 2);
@@ -347,7 +356,7 @@ TEST(SgiFiles, AllocationPair)
     const Bytes stored = testPicture(kW, kH, 3);
     setImageFileAllocator(Pair::alloc, Pair::release);
     for (bool rle : {true, false}) {
-        writeFile(dir.file("p.sgi"), rle ? sgiRle(stored, kW, kH, 3) : sgiVerbatim(stored, kW, kH, 3));
+        writeFile(dir.file("p.sgi"), sgiFile(stored, kW, kH, 3, rle));
         const std::string path = dir.file("p.sgi");
         int w, h, comp;
         Pair::allocs = 0;
