@@ -10,6 +10,8 @@ namespace {
 constexpr unsigned short kSgiMagic = 474;
 constexpr long kSgiHeaderBytes = 512;
 constexpr std::size_t kRowBufPerPixel = 256;
+static_assert(sizeof(unsigned short) == 2 && sizeof(unsigned int) == 4,
+              "SGI header words and row tables are read as 16- and 32-bit elements");
 
 bool runLength(const SgiImage* img)
 {
