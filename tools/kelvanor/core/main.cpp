@@ -1,7 +1,16 @@
+#include "tools/kelvanor/core/startup.h"
+
+#include <GL/freeglut.h>
+
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "Usage : %s <option> <movie script> <.star dataset>\n", argc > 0 ? argv[0] : "kelvanor");
-    return 1;
+    int sceneArgs = startViewer(argc, argv);
+    openMainWindow(argc, argv);
+    initGL(argc - sceneArgs, argv + sceneArgs);
+    finishMainWindow();
+    glutMainLoop();
+    std::printf("after mainloop\n");
+    return 0;
 }

@@ -1,0 +1,414 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/fatal.h"
+#include "foundation/vec.h"
+#include "starlist/datafile.h"
+#include "starlist/starline.h"
+#include "starlist/starlist.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Releases a record array through the list's release function unless it is handed on.
+struct RecordGuard {
+    StarObj* recs;
+    FreeFn freeFn;
+    ~RecordGuard()
+    {
+        if (recs)
+            freeFn(recs);
+    }
+    StarObj* release()
+    {
+        StarObj* r = recs;
+        recs = nullptr;
+        return r;
+    }
+};
+
+bool isLumClass(const char* w)
+{
+    return std::strcmp(w, "I") == 0 || std::strcmp(w, "II") == 0 || std::strcmp(w, "III") == 0 ||
+           std::strcmp(w, "IV") == 0 || std::strcmp(w, "V") == 0;
+}
+
+int clampToInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+inline bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The rest of a 22-item line after its first 21 items, trailing white space removed, cut to
+// the width of the name field.
+void copyNameField(const char* line, char* name, std::size_t cap)
+{
+    const char* p = line;
+    while (*p && isSpace(*p))
+        ++p;
+    for (int k = 0; k < 21; ++k) {
+        while (*p && !isSpace(*p))
+            ++p;
+        while (*p && isSpace(*p))
+            ++p;
+    }
+    std::size_t n = std::strlen(p);
+    while (n > 0 && isSpace(p[n - 1]))
+        --n;
+    if (n > cap - 1)
+        n = cap - 1;
+    std::memcpy(name, p, n);
+    name[n] = '\0';
+}
+
+const char* const kColorChannelErr[4] = {
+    "\tThe Red Channel is out of range [0,1]\n\n",
+    "\tThe Green Channel is out of range [0,1]\n\n",
+    "\tThe Blue Channel is out of range [0,1]\n\n",
+    "\tThe Alpha Channel is out of range [0,1]\n\n",
+};
+
+}  // namespace
+
+StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
+{
+    FilePtr fp(openDataFile(file, "rb"));
+    if (!fp) {
+        if (!quiet)
+            std::fprintf(stderr, "Err : can't read file [%s]!\n\n", file);
+        return nullptr;
+    }
+
+    char line[kTextLineSize];
+    char word[kTextLineSize];
+    int lineNo = 0;
+
+    if (!readTextLine(fp.get(), line, kTextLineSize, &lineNo))
+        line[0] = '\0';
+    lineNo = 1;
+    int n = 0;
+    int got = std::sscanf(line, "%511s %d", word, &n);
+    if (got < 1 || std::strcmp(word, "NUM_STARS") != 0) {
+        if (!quiet) {
+            std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+            std::fprintf(stderr, "\tIdentifier [NUM_STARS] missing, is it a .star file?\n\n");
+        }
+        return nullptr;
+    }
+    if (got < 2) {
+        if (!quiet) {
+            std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+            std::fprintf(stderr, "\tNot enough data!\n");
+        }
+        return nullptr;
+    }
+
+    if (!readTextLine(fp.get(), line, kTextLineSize, &lineNo))
+        line[0] = '\0';
+    lineNo = 2;
+    float scale = 0.0f, logUnit = 0.0f;
+    got = std::sscanf(line, "%511s %f %f", word, &scale, &logUnit);
+    if (got < 1 || std::strcmp(word, "SIZE") != 0) {
+        std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+        std::fprintf(stderr, "\tIdentifier [SIZE] missing, is it a .star file?\n\n");
+        return nullptr;
+    }
+    if (got < 3) {
+        std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+        std::fprintf(stderr, "\tNot enough data!\n");
+        return nullptr;
+    }
+
+    const long long bytes = (long long)n * (long long)sizeof(StarObj);
+    // A count of 0 still gets an array of its own (malloc(0) may give null).
+    StarObj* table = n >= 0 ? static_cast<StarObj*>(allocFn(std::size_t(n > 0 ? bytes : sizeof(StarObj))))
+                            : nullptr;
+    if (!table) {
+        std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n", clampToInt(bytes));
+        return nullptr;
+    }
+    RecordGuard guard{table, freeFn};
+
+    StarLineItems it;
+    char shown[kTextLineSize + 1];  // the line as read, with its line break, for messages
+    auto showLine = [&]() -> const char* {
+        std::snprintf(shown, sizeof shown, "%s\n", line);
+        return shown;
+    };
+    for (int i = 0; i < n; ++i) {
+        StarObj& s = table[i];
+        std::memset(&s, 0, sizeof s);
+        s.numPlanets = 0;
+        s.planets = nullptr;
+
+        if (readDataLine(fp.get(), line, &lineNo) != 0) {
+            std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+            std::fprintf(stderr, "\tThe file ends after %d of its %d star lines!\n\n", i, n);
+            return nullptr;
+        }
+
+        const int items = scanStarLine(line, &it);
+        if (!isValidStarItemCount(items)) {
+            std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, showLine());
+            std::fprintf(stderr, "\tThis data line is of invalid data format!\n\n");
+            return nullptr;
+        }
+
+        s.pos.x = double(scale) * it.d[0];
+        s.pos.y = double(scale) * it.d[1];
+        s.pos.z = double(scale) * it.d[2];
+        s.pos.p = logUnit;
+
+        s.distErr = items >= 4 ? float(it.d[3]) : 0.0f;
+        if (s.distErr < 0.0f) {
+            std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, showLine());
+            std::fprintf(stderr, "\tpercentage error in distance should be non-negative.\n");
+            return nullptr;
+        }
+
+        s.catalogPos = s.pos;
+
+        for (int k = 0; k < 3; ++k) {
+            s.vel[k] = items >= 7 ? it.d[4 + k] : 0.0;
+            s.velErr[k] = items >= 10 ? it.d[7 + k] : 0.0;
+        }
+        s.bv = items >= 11 ? it.f[0] : 0.0f;
+        s.lum = items >= 12 ? it.f[1] : 0.0f;
+
+        for (int k = 0; k < 4; ++k)
+            s.fileColor[k] = items >= 16 ? it.f[2 + k] : 0.8f;
+        for (int k = 0; k < 4; ++k) {
+            if (s.fileColor[k] < 0.0f || s.fileColor[k] > 1.0f) {
+                std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+                std::fprintf(stderr, "%s", kColorChannelErr[k]);
+                return nullptr;
+            }
+        }
+
+        if (items >= 17) {
+            s.spClass[0] = it.spClass[0];
+            s.spClass[1] = it.spClass[0] ? it.spClass[1] : '\0';
+            s.spClass[2] = '\0';
+        } else {
+            std::strcpy(s.spClass, "---");
+        }
+
+        s.spNum = items >= 18 ? it.spNum : 0.0f;
+        if (s.spNum < 0.0f || s.spNum > 10.0f) {
+            std::fprintf(stderr, "Err (line %d): spectral number [%f] out of range [0,10] :\n\t[%s]", lineNo,
+                         s.spNum, showLine());
+            return nullptr;
+        }
+
+        if (items >= 19) {
+            if (!isLumClass(it.lumClass)) {
+                std::fprintf(stderr, "Err (line %d): undefined spectral sequence [I,II,III,IV,V] :\n\t[%s]",
+                             lineNo, it.lumClass);
+                return nullptr;
+            }
+            std::strcpy(s.lumClass, it.lumClass);
+        } else {
+            std::strcpy(s.lumClass, "---");
+        }
+
+        s.hd = items >= 20 ? it.hd : 0;
+        s.hic = items >= 21 ? it.hic : 0;
+
+        if (items >= 22)
+            copyNameField(line, s.name, sizeof s.name);
+        else
+            std::strcpy(s.name, "---");
+
+        std::strcpy(s.constellName, "---");
+        std::strcpy(s.constellCode, "---");
+
+        powerVecNormalize(&s.pos.x);
+
+        s.absVMag = items >= 4 ? apparentMag(-2.5f * std::log10(s.lum), float(s.pos.p)) : 0.0f;
+    }
+
+    *count = n;
+    return guard.release();
+}
+
+void StarList::sortStarObj(StarObj** records, int n)
+{
+    if (n <= 0)
+        return;
+    int* index = static_cast<int*>(allocFn(sizeof(int) * std::size_t(n)));
+    StarObj* out = static_cast<StarObj*>(allocFn(sizeof(StarObj) * std::size_t(n)));
+    if (!index || !out) {
+        std::fprintf(stderr, "Error allocating memory to outObj (sortStarObj)\n");
+        fatalExit(1);
+    }
+    for (int i = 0; i < n; ++i)
+        index[i] = i;
+    quickSortStarIndex(&index, *records, 0, n - 1);
+    const StarObj* in = *records;
+    for (int k = 0; k < n; ++k)
+        out[k] = in[index[n - 1 - k]];
+    freeFn(*records);
+    freeFn(index);
+    *records = out;
+}
+
+void StarList::quickSortStarIndex(int** index, const StarObj* records, int lo, int hi)
+{
+    if (lo >= hi)
+        return;
+    // Sort (key, index) pairs: contiguous keys keep the sort in cache, and the index as second
+    // key makes the order total, so equal distances come out the same on every run. A NaN
+    // distance counts as farthest so that the order stays strict.
+    struct Entry {
+        double key;
+        int idx;
+    };
+    int* ix = *index;
+    std::vector<Entry> entries(std::size_t(hi - lo + 1));
+    for (int k = lo; k <= hi; ++k) {
+        double key = records[ix[k]].pos.p;
+        entries[std::size_t(k - lo)] = Entry{std::isnan(key) ? HUGE_VAL : key, ix[k]};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key > b.key || (a.key == b.key && a.idx > b.idx);
+    });
+    for (int k = lo; k <= hi; ++k)
+        ix[k] = entries[std::size_t(k - lo)].idx;
+}
+
+void StarList::mergeStarObj(StarObj** table, int* count, const StarObj* add, int n)
+{
+    const int total = *count + n;
+    StarObj* out = static_cast<StarObj*>(allocFn(sizeof(StarObj) * std::size_t(total > 0 ? total : 1)));
+    if (!out) {
+        std::fprintf(stderr, "Error allocating memory to outObj (mergeStarObj)\n");
+        fatalExit(1);
+    }
+    const StarObj* old = *table;
+    // The Sun stays record 0 even when a catalogue star lies as near as its entry.
+    const int head = (withSun && *count > 0) ? 1 : 0;
+    int i = 0, j = 0, k = 0;
+    for (; i < head; ++i)
+        out[k++] = old[i];
+    while (i < *count && j < n) {
+        if (add[j].pos.p <= old[i].pos.p)
+            out[k++] = add[j++];
+        else
+            out[k++] = old[i++];
+    }
+    while (i < *count)
+        out[k++] = old[i++];
+    while (j < n)
+        out[k++] = add[j++];
+    if (*table)
+        freeFn(*table);
+    *table = out;
+    *count = total;
+}
+
+int StarList::findStarByLogDistance(double key, const StarObj* records, int n)
+{
+    int i = n / 2;
+    int step = n / 2;
+    while (i >= 0 && i < n) {
+        if (step >= 2)
+            step /= 2;
+        if (key > records[i].pos.p && i != n - 1) {
+            i += step;
+            continue;
+        }
+        if (i == 0 || records[i - 1].pos.p <= key)
+            break;
+        i -= step;
+    }
+    if (i < 0 || i >= n) {
+        std::fprintf(stderr, "Error index found %li\n", long(i));
+        return -1;
+    }
+    return i;
+}
+
+void StarList::printStarInfo(const StarObj* star, std::FILE* fp)
+{
+    PowerVec v = star->pos;
+    powerVecNormalize(&v.x);
+    const double d = std::pow(10.0, v.p);
+
+    std::fprintf(fp, "name      : HD(%d) HIC(%d) CommonName(%s)\n", star->hd, star->hic, star->name);
+    if (star->constellName[0] == '\0')
+        std::fprintf(fp, "constell. : none\n");
+    else
+        std::fprintf(fp, "constell. : %s (%s)\n", star->constellName, star->constellCode);
+    std::fprintf(fp, "position  : %8.4f %8.4f %8.4f x 10e(%8.4f) meters\n", v.x, v.y, v.z, v.p);
+
+    // Galactic to equatorial.
+    double eq[3] = {v.x, v.y, v.z};
+    const double zAxis[3] = {0.0, 0.0, 1.0};
+    const double xAxis[3] = {1.0, 0.0, 0.0};
+    rotateAboutAxis(eq, zAxis, -0.574761);
+    rotateAboutAxis(eq, xAxis, 1.097501);
+    rotateAboutAxis(eq, zAxis, -1.346376);
+    double ra = std::atan2(eq[1], eq[0]) * 180.0 / M_PI;
+    if (ra < 0)
+        ra += 360.0;
+    const double dec = std::asin(std::clamp(eq[2], -1.0, 1.0)) * 180.0 / M_PI;
+    std::fprintf(fp, "RA,DEC    : %8.4fH %8.4f\n", ra / 15.0, dec);
+
+    double l = std::atan2(v.y, v.x) * 180.0 / M_PI;
+    if (l < 0)
+        l += 360.0;
+    const double b = std::asin(std::clamp(v.z, -1.0, 1.0)) * 180.0 / M_PI;
+    std::fprintf(fp, "l,b       : %8.4f %8.4f\n", l, b);
+
+    const double e = star->distErr;
+    std::fprintf(fp, "distance  : %8.4e +- %8.4e meters\n", d, e * d);
+    std::fprintf(fp, "distance  : %8.4e +- %8.4e kilometers\n", d / 1000.0, e * (d / 1000.0));
+    std::fprintf(fp, "distance  : %8.4f +- %8.4f parsecs\n", d / 3.086e16, e * (d / 3.086e16));
+    std::fprintf(fp, "distance  : %8.4f +- %8.4f lightyears\n", d / 9.461e15, e * (d / 9.461e15));
+    std::fprintf(fp, "%%err dist : %8.4f%% (percentage error in distance)\n", 100.0 * e);
+
+    const double* vel = star->vel;
+    const double* ve = star->velErr;
+    const double* lsr = params.LSR_KM;
+    std::fprintf(fp, "velX     : %8.4f +- %8.4f km/s\n", vel[0], vel[0] * ve[0]);
+    std::fprintf(fp, "velY     : %8.4f +- %8.4f km/s\n", vel[1], vel[1] * ve[1]);
+    std::fprintf(fp, "velZ     : %8.4f +- %8.4f km/s\n", vel[2], vel[2] * ve[2]);
+    std::fprintf(fp, "velX-LSRX: %8.4f +- %8.4f km/s\n", vel[0] - lsr[0], vel[0] * ve[0]);
+    std::fprintf(fp, "velY-LSRY: %8.4f +- %8.4f km/s\n", vel[1] - lsr[1], vel[1] * ve[1]);
+    std::fprintf(fp, "velZ-LSRZ: %8.4f +- %8.4f km/s\n", vel[2] - lsr[2], vel[2] * ve[2]);
+    std::fprintf(fp, "%%err vel  : %8.4f%% %8.4f%% %8.4f%% (percentage errors in velocity)\n", 100.0 * ve[0],
+                 100.0 * ve[1], 100.0 * ve[2]);
+
+    std::fprintf(fp, "b-v       : %8.4f\n", star->bv);
+    std::fprintf(fp, "lum       : %8.4f\n", star->lum);
+    std::fprintf(fp, "abs.VMag  : %8.4f\n", star->absVMag);
+    const float* mc = star->mapColor;
+    if (params.color_map == _USE_BV_COLOR_MAP)
+        std::fprintf(fp, "bv-rgba   : %8.4f %8.4f %8.4f %8.4f\n", mc[0], mc[1], mc[2], mc[3]);
+    else if (params.color_map == _USE_SPECTRAL_COLOR_MAP)
+        std::fprintf(fp, "sp-rgba   : %8.4f %8.4f %8.4f %8.4f\n", mc[0], mc[1], mc[2], mc[3]);
+    std::fprintf(fp, "spectral  : class(%s) num(%f) type(%s)\n", star->spClass, star->spNum, star->lumClass);
+
+    if (star->numPlanets > 0) {
+        std::fprintf(fp, "#. planet : %d\n", star->numPlanets);
+        // GAP: each planet's report follows here once planet records exist.
+    }
+}
+
+void StarList::printStarObjs(const StarObj* records, int n, std::FILE* fp)
+{
+    for (int i = 0; i < n; ++i)
+        printStarInfo(&records[i], fp);
+}

@@ -1,0 +1,152 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/vec.h"
+#include "starlist/starlist.h"
+
+namespace {
+// Metres per second in km/s, times seconds per Julian year.
+constexpr double kKmPerSecToMetresPerYear = 1000.0 * 31557600.0;
+
+// A unit vector perpendicular to the unit vector d: a star opposite the warp direction has no
+// plane of its own through it, and any such plane serves.
+void perpendicularTo(const double d[3], double out[3])
+{
+    const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    const double axis[3] = {ax <= ay && ax <= az ? 1.0 : 0.0, ay < ax && ay <= az ? 1.0 : 0.0,
+                            az < ax && az < ay ? 1.0 : 0.0};
+    double t[3];
+    cross3(d, axis, t);
+    cross3(t, d, out);
+    normalize3(out);
+}
+}  // namespace
+
+void StarList::computeStarVelocities(int updatePositions)
+{
+    const double* lsr = params.LSR_KM;
+    for (int i = 0; i < numStars; ++i) {
+        StarObj& s = stars[i];
+        s.velM.x = (s.vel[0] + lsr[0]) * kKmPerSecToMetresPerYear;
+        s.velM.y = (s.vel[1] + lsr[1]) * kKmPerSecToMetresPerYear;
+        s.velM.z = (s.vel[2] + lsr[2]) * kKmPerSecToMetresPerYear;
+        s.velM.p = 0.0;
+    }
+    if (updatePositions)
+        updateStarPositions();
+}
+
+void StarList::updateStarPositions()
+{
+    const int first = (withSun && numStars > 0 && std::strcmp(stars[0].name, "Sun") == 0) ? 1 : 0;
+    const double dt = double(params.starAtYear - params.datasetAtYear);
+    for (int i = first; i < numStars; ++i) {
+        StarObj& s = stars[i];
+        s.pos = powerVecAdd(s.catalogPos, powerVecScale(s.velM, dt));
+        powerVecNormalize(&s.pos.x);
+        if (!sphwarpOn)
+            continue;
+        double* u = &s.pos.x;
+        const double a = std::acos(std::clamp(dot3(u, sphwarpDir), -1.0, 1.0));
+        if (a <= 1e-7)
+            continue;
+        const double warped = callSphWarpHook(a);
+        double across[3], w[3];
+        cross3(sphwarpDir, u, across);
+        cross3(across, sphwarpDir, w);
+        if (!normalize3(w))
+            perpendicularTo(sphwarpDir, w);
+        for (int k = 0; k < 3; ++k)
+            u[k] = w[k] * std::sin(warped) + sphwarpDir[k] * std::cos(warped);
+        normalize3(u);
+    }
+    if (params.zRange_selection.on)
+        updateZRangeIndex();
+}
+
+void StarList::setStarAtYear(int year)
+{
+    params.starAtYear = year;
+    updateStarPositions();
+}
+
+void StarList::setDatasetAtYear(int year)
+{
+    params.datasetAtYear = year;
+    updateStarPositions();
+}
+
+int StarList::getStarAtYear()
+{
+    return params.starAtYear;
+}
+
+int StarList::getDatasetAtYear()
+{
+    return params.datasetAtYear;
+}
+
+void StarList::sphWarpOn()
+{
+    sphwarpOn = true;
+    updateStarPositions();
+}
+
+void StarList::sphWarpOff()
+{
+    sphwarpOn = false;
+    updateStarPositions();
+}
+
+int StarList::setSphWarp(const double dir[3], double angleFrm, double angleTo)
+{
+    // angleFrm divides the angle of every star: 0 is refused with the range message.
+    if (!(angleFrm > 0.0 && angleFrm <= M_PI)) {
+        std::fprintf(stderr, "Err (StarList::setSphWarp): inSphwarpAngleFrm is out of range [0,pi].\n");
+        return -1;
+    }
+    if (!(angleTo >= 0.0 && angleTo <= M_PI)) {
+        std::fprintf(stderr, "Err (StarList::setSphWarp): inSphwarpAngleTo is out of range [0,pi].\n");
+        return -1;
+    }
+    double d[3] = {dir[0], dir[1], dir[2]};
+    if (!normalize3(d)) {
+        std::fprintf(stderr, "Err (StarList::setSphWarp): inSphwarpDir is not a valid direction.\n");
+        return -1;
+    }
+    if (equalEps3(d, sphwarpDir, 1e-5) && std::fabs(angleFrm - sphwarpAngleFrm) < 1e-5 &&
+        std::fabs(angleTo - sphwarpAngleTo) < 1e-5)
+        return 1;
+    copy3(sphwarpDir, d);
+    sphwarpAngleFrm = angleFrm;
+    sphwarpAngleTo = angleTo;
+    if (sphwarpOn)
+        updateStarPositions();
+    return 1;
+}
+
+int StarList::setSphWarpFunc(SphWarpFn fn)
+{
+    if (!fn)
+        return -1;
+    sphwarpFunc = fn;
+    return 1;
+}
+
+double StarList::callSphWarpHook(double angle)
+{
+    if (sphwarpFunc)
+        return sphwarpFunc(angle, sphwarpAngleFrm, sphwarpAngleTo);
+    double a = angle / sphwarpAngleFrm * sphwarpAngleTo;
+    return a > M_PI ? M_PI : a;
+}
+
+int StarList::setStarPosition(PowerVec pos, int index)
+{
+    if (index < 0 || index >= numStars)
+        return -1;
+    stars[index].pos = pos;
+    stars[index].catalogPos = pos;
+    return 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// A 640 x 640 test window set up as the viewer's main window, with the viewer's GL state.
+
+#include "testsupport/gltest.h"
+#include "tools/kelvanor/core/startup.h"
+#include "tools/kelvanor/core/viewerstate.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+inline void openViewerWindow()
+{
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
+    mainWindow = openTestWindow(640, 640);
+    windowWidth = 640;
+    windowHeight = 640;
+    static char stars[] = "stars.star";
+    char* files[] = {stars, nullptr};
+    initGL(1, files);
+}
+
+inline void modelview(double m[16]) { glGetDoublev(GL_MODELVIEW_MATRIX, m); }
+inline void projection(double m[16]) { glGetDoublev(GL_PROJECTION_MATRIX, m); }
+
+// Largest element difference of two 4 x 4 matrices.
+inline double matrixDiff(const double a[16], const double b[16])
+{
+    double d = 0.0;
+    for (int i = 0; i < 16; ++i)
+        d = std::fmax(d, std::fabs(a[i] - b[i]));
+    return d;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+// The viewer's global state: the hook table and every viewer variable that the viewer
+// core, the scene, the control panel and the world-in-miniature windows share.
+// Defined in viewerstate.cpp; values noted are those after start-up.
+
+#include <cstdint>
+#include <cstdio>
+
+class MovieRecord;
+struct Camera;
+
+// ---- hook table (all null after initViewer; an input hook returns 1 when it consumed the event)
+using PanelHook = void (*)();
+using IdleHook = int (*)();
+using MouseHook = int (*)(int button, int state, int x, int y);
+using MotionHook = int (*)(int x, int y);
+using KeyboardHook = int (*)(unsigned char key, int x, int y);
+using SpecialHook = int (*)(int key, int x, int y);
+using HelpHook = int (*)(std::FILE* stream);
+
+extern PanelHook panelHook;                // builds the control panel; when set, callbacks go through the toolkit
+extern IdleHook idleHook;                  // offered every idle call first; 1 ends the call
+extern MouseHook mouseHook;                // mouse buttons, y bottom-up
+extern MotionHook motionHook;              // drags, y bottom-up
+extern MotionHook passiveMotionHook;       // pointer moves without buttons, GLUT's y; result ignored
+extern KeyboardHook keyboardHook;          // keys
+extern SpecialHook specialHook;            // special keys
+extern HelpHook helpHook;                  // asked first by the key help; 1 replaces the viewer's own help
+
+// ---- sizes of the name buffers
+constexpr int kNameSize = 512;             // script, movie file head, program directory
+constexpr int kTextSize = 1024;            // window title, about text
+
+// ---- movie and names
+extern MovieRecord* theMovie;              // the loaded movie script; null without one
+extern char scriptFileName[kNameSize];     // movie script path from the command line
+extern char windowTitle[kTextSize];        // main window title, caption of every message box
+extern char aboutText[kTextSize];          // text of the About box
+extern char programDir[kNameSize];         // directory of the program file with its separator, or "./"
+
+// ---- windows
+extern int mainWindow;                     // GLUT id of the main window
+extern int windowWidth;                    // drawing area width in pixels, kept current by reshape
+extern int windowHeight;                   // drawing area height in pixels, kept current by reshape
+extern int screenWidth;                    // screen width in pixels
+extern int screenHeight;                   // screen height in pixels
+extern int fullScreen;                     // 1 after "-fullscreen"
+extern int panelEnabled;                   // 1: the control panel is a sub-window of the main window
+extern int useMenus;                       // 1: main creates pop-up menus (the scene clears it)
+
+// ---- anti-aliasing and dumps
+struct JitterOffset {
+    double x, y;                           // sub-pixel offset in [0, 1)
+};
+extern int jitterSize;                     // samples per frame, 1 = off
+extern const JitterOffset* jitterTable;    // offsets of the samples, null when off
+extern int dumpOnStart;                    // 1: the idle callback dumps the whole movie and ends the program
+extern char movieFileHead[kNameSize];      // file-name head of dumped movie frames
+extern int frameNumOffset;                 // added to the frame index in dumped frame names, >= 0
+extern int frameSkip;                      // first frame index dumped, >= 0
+extern int gzipDumps;                      // 1: every dumped frame is compressed afterwards
+extern int doubleFrameRate;                // 1: frames advance and dump in steps of 0.5
+
+// ---- view
+extern double currentFrame;                // current movie frame: 0 with a movie, -1 without
+extern double currLogScale;                // scene unit is 10^currLogScale metres
+extern double fovy;                        // vertical field of view of the projection, degrees
+extern double aspect;                      // width over height of the projection
+extern int fixAspect;                      // 1: the aspect follows the drawing area on reshape
+extern int shearQuadrant;                  // 0 full view, 1..4 one quarter of the frustum
+
+// ---- play and automatic motions
+extern int moviePlayCount;                 // remaining plays: 0 stopped, 1 once, INT_MAX loop
+extern unsigned char playEveryFrame;       // 1: a fixed step per idle call; 0: real time at 30 frames/s
+extern double lastFrameTime;               // seconds of the last real-time step; DBL_MAX restarts the timing
+extern int spinning;                       // the world turns about its origin
+extern int orbiting;                       // a turn of orbitRemaining degrees is running
+extern int flying;                         // never set; cleared with the other motions
+extern float spinSpeed;                    // degrees per second of the spin or orbit
+extern float spinAxisX;                    // turn axis in eye coordinates, x
+extern float spinAxisY;                    // turn axis in eye coordinates, y
+extern float spinAxisZ;                    // turn axis in eye coordinates, z (orbit only)
+extern float orbitRemaining;               // degrees the orbit still has to turn
+extern double lastSpinTime;                // seconds of the last motion step
+extern int orbitAboutCentre;               // 1: the orbit turns about the world origin, 0: about the eye
+
+// ---- input
+extern double mouseSensitivity;            // factor on mouse deltas, in [0.01, 5]
+extern int lastMouseX;                     // last pointer x
+extern int lastMouseY;                     // last pointer y, bottom-up
+extern int prevMouseX;                     // pointer x before the last motion; -1 when no flick can follow
+extern int prevMouseY;                     // pointer y before the last motion, bottom-up
+extern int mouseButtons;                   // held buttons: bit 0 left, bit 1 middle, bit 2 right
+extern int mouseModifiers;                 // GLUT modifiers at the last mouse event
+extern int pickRequest;                    // 1: the next display call runs only the pick pass
+extern int verbose;                        // extra console lines; nothing sets it
+
+// ---- overlays and draw flags
+extern int showFrameRate;                  // print the frame rate of every unjittered display
+extern int showAxes;                       // galactic axes
+extern int showMeterCubes;                 // power-of-ten cubes in metres
+extern int showParsecCubes;                // power-of-ten cubes in parsecs
+extern int showFrameNumber;                // frame number in the heads-up display
+extern int showScreenGrid;                 // screen grid in the heads-up display
+extern int menuGalGrid;                    // galactic sky grid of the frame routine
+extern int menuEqnGrid;                    // equatorial sky grid of the frame routine
+extern int menuGridDetail;                 // grid-point labels on those grids
+extern int cubeAtPickedStar;               // the scene draws the cubes at the picked star instead
+extern float cubeAlpha;                    // alpha factor of every power-of-ten cube
+extern int drawFlagA;                      // ORed into the scene's draw flags: 2 or 1
+extern int drawFlagB;                      // ORed into the scene's draw flags: 16 or 8
+extern int drawFlagC;                      // ORed into the scene's draw flags: 4 or 0
+extern int lineSmoothing;                  // GL point and line smoothing on
+
+// ---- lights
+extern int controlledLight;                // the light the light controls move
+extern int lightOn[8];                     // 1 for each GL light that is on
+extern int showLightDirection;             // draw a line to the controlled light
+extern float lightPosition[8][4];          // light positions in eye coordinates
+extern float lightAmbient[8][4];           // ambient colours
+extern float lightDiffuse[8][4];           // diffuse colours
+extern float lightSpecular[8][4];          // specular colours
+
+// ---- timing
+extern std::int64_t perfFrequency;         // counts per second of the high-resolution counter
+extern int firstFrameShown;                // 1 once the first frame was displayed
+extern double firstFrameTime;              // counter seconds of the first display
+extern double frameRate;                   // last measured frames per second
+
+// ---- software accumulation of jittered passes
+extern int* accumBuffer;                   // running sum per colour byte of a frame
+extern unsigned char* frameBytes;          // last read-back frame; after averaging the smoothed frame, top row first
+extern int accumSize;                      // bytes of a frame held by both arrays
+extern int accumWidth;                     // frame width of the arrays
+extern int accumHeight;                    // frame height of the arrays
+extern int accumCount;                     // frames accumulated since the last allocation
+
+// ---- cameras (no camera file is ever loaded)
+extern Camera* cameras;                    // camera records
+extern int currentCamera;                  // 1-based camera applied before drawing; 0 none
