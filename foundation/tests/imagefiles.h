@@ -3,6 +3,8 @@
 // Shared by the image-file tests: a scratch directory, whole-file I/O, a test picture, the
 // independent tools (netpbm, ImageMagick) and a plain-PNM parser for their output.
 
+#include "foundation/deflatezip.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,6 +57,20 @@ inline Bytes readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file at plain packed into the "EZ" container at packed.
+inline void pack(const std::string& plain, const std::string& packed)
+{
+    const Bytes data = readFile(plain);
+    std::FILE* fp = std::fopen(packed.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(WriteDeflateZip(fp, data.data(), static_cast<int>(data.size())), 1);
+    ASSERT_EQ(std::fclose(fp), 0);
+    const Bytes head = readFile(packed);
+    ASSERT_GE(head.size(), 2u);
+    ASSERT_EQ(head[0], 'E');
+    ASSERT_EQ(head[1], 'Z');
 }
 
 inline bool exists(const std::string& path)

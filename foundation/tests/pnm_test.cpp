@@ -75,6 +75,29 @@ TEST(PnmFiles, ToolFilesReadPixelForPixel)
 }
 
 // What write_pnm writes, netpbm reads back unchanged.
+// The same file packed in the container reads the same; the larger picture spans two chunks.
+TEST(PnmFiles, PackedFileReadsIdentically)
+{
+    ScratchDir dir;
+    const int sizes[][3] = {{kW, kH, 1}, {kW, kH, 3}, {200, 100, 3}};
+    for (const auto& s : sizes) {
+        const Bytes picture = testPicture(s[0], s[1], s[2]);
+        const std::string plain = dir.file("plain.pnm"), packed = dir.file("packed.pnm");
+        ASSERT_EQ(write_pnm(plain.c_str(), s[0], s[1], s[2], picture.data()), 0);
+        ASSERT_NO_FATAL_FAILURE(pack(plain, packed));
+        const Read a = readAny(plain), b = readAny(packed);
+        ASSERT_TRUE(b.ok);
+        EXPECT_EQ(b.w, a.w);
+        EXPECT_EQ(b.h, a.h);
+        EXPECT_EQ(b.comp, a.comp);
+        EXPECT_EQ(b.pixels, picture);
+        int w, h, comp;
+        Bytes into(picture.size());
+        EXPECT_EQ(readPnmInto(packed.c_str(), &w, &h, &comp, into.data(), into.size()), into.data());
+        EXPECT_EQ(into, picture);
+    }
+}
+
 TEST(PnmFiles, WrittenFilesReadByNetpbm)
 {
     ScratchDir dir;

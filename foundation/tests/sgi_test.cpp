@@ -219,6 +219,24 @@ TEST(SgiFiles, TestWriterMatchesNetpbm)
     }
 }
 
+// netpbm's files packed in the container read the same as the plain ones.
+TEST(SgiFiles, PackedFileReadsIdentically)
+{
+    ScratchDir dir;
+    for (const char* option : {"-rle", "-verbatim"}) {
+        const Bytes picture = testPicture(kW, kH, 3);
+        const std::string src = dir.file("src.ppm"), plain = dir.file("plain.sgi");
+        writeFile(src, plainPnm(picture, kW, kH, 3));
+        ASSERT_TRUE(run(std::string("pnmtosgi ") + option + " " + src + " > " + plain));
+        ASSERT_NO_FATAL_FAILURE(pack(plain, dir.file("packed.sgi")));
+        const Read a = readSgi(plain), b = readSgi(dir.file("packed.sgi"));
+        ASSERT_TRUE(b.ok) << option;
+        EXPECT_EQ(b.comp, 3);
+        EXPECT_EQ(b.pixels, a.pixels) << option;
+        EXPECT_EQ(b.pixels, flipRows(picture, kW, kH, 3)) << option;
+    }
+}
+
 TEST(SgiFiles, GreyAndAlpha)
 {
     ScratchDir dir;
