@@ -30,6 +30,13 @@ inline std::string scratchDir()
 
 inline std::string scratchPath(const std::string& name) { return scratchDir() + "/" + name; }
 
+inline void makeDir(const std::string& name)
+{
+    std::string cmd = "mkdir -p '" + scratchPath(name) + "'";
+    if (std::system(cmd.c_str()) != 0)
+        std::abort();
+}
+
 inline std::string writeFile(const std::string& name, const std::string& contents)
 {
     const std::string path = scratchPath(name);
