@@ -394,6 +394,81 @@ TEST_F(ParticleFile, RefusalsReportAndLeaveTheSetAsItWas)
     }
 }
 
+// The texture table outside files: new entries, replaced images, lookups, and particles set
+// to its textures.
+TEST_F(ParticleFile, TextureTable)
+{
+    ParticleList set;
+    const GLuint first = set.newTexName();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(set.findTexIndex(first), 0);
+    EXPECT_EQ(set.findTexIndex(first + 1000), -1);
+
+    const GLuint gauss = set.createTextureGauss(100, 0.5, -1);
+    ASSERT_NE(gauss, 0u);
+    EXPECT_EQ(set.findTexIndex(gauss), 1);
+    // Replacing the first entry's image: its ratio follows the new width.
+    EXPECT_EQ(set.createTextureGauss(50, 0.3, static_cast<int>(first)), first);
+    int w = 0, h = 0;
+    const std::vector<unsigned char> img = texImage(first, &w, &h);
+    ASSERT_EQ(w, 64);
+    EXPECT_EQ(img[(32 * 64 + 32) * 4], static_cast<int>(50.0 * std::exp(-0.5 / (19.2 * 19.2))));
+
+    const auto white = [](int, int, unsigned char* px) { px[0] = px[1] = px[2] = 255; };
+    ptest::writeFile("table-white.ppm", ptest::pnmImage(4, 4, 3, white));
+    const std::string dir = ptest::scratchDir() + "/";
+    const GLuint file = set.createTextureFile(dir.c_str(), "table-white.ppm", nullptr, -1);
+    EXPECT_NE(file, 0u);
+    EXPECT_EQ(set.findTexIndex(file), 2);
+
+    CaptureStderr();
+    const GLuint r1 = set.createTextureGauss(1, 1.0, 99999);
+    const std::string e1 = GetCapturedStderr();
+    CaptureStderr();
+    const GLuint r2 = set.createTextureFile(dir.c_str(), "table-white.ppm", nullptr, 99999);
+    const std::string e2 = GetCapturedStderr();
+    CaptureStderr();
+    const GLuint r3 = set.createTextureFile(dir.c_str(), "nosuch.ppm", nullptr, static_cast<int>(file));
+    const std::string e3 = GetCapturedStderr();
+    EXPECT_EQ(r1, 0u);
+    EXPECT_EQ(e1, "Err (ParticleList::createTextureGauss): failed to find existing tex name.\n");
+    EXPECT_EQ(r2, 0u);
+    EXPECT_EQ(e2, "Err (ParticleList::createTextureGauss): failed to find existing tex name.\n");
+    EXPECT_EQ(r3, 0u);
+    EXPECT_EQ(e3, "Err : reading pnm or rgb file at [nosuch.ppm] or [" + dir + "nosuch.ppm]\n");
+
+    // Random particles take the first entry.
+    CaptureStderr();
+    ASSERT_EQ(set.createRandomParticles(3), 1);
+    GetCapturedStderr();
+    ParticleInfo p{};
+    set.getParticle(2, &p);
+    EXPECT_EQ(p.texName, first);
+    EXPECT_EQ(p.texRatio, 0.3f);
+    EXPECT_TRUE(p.valid);
+
+    // Setting a particle: colours clamped; a name that is no texture or a ratio above 1 refused.
+    p.texName = gauss;
+    p.texRatio = 0.5f;
+    p.color[0] = -0.5f;
+    p.color[1] = 2.0f;
+    p.pos = PowerVec{7, 8, 9, 3};
+    ASSERT_EQ(set.setParticle(2, &p), 1);
+    ParticleInfo back{};
+    set.getParticle(2, &back);
+    EXPECT_EQ(back.color[0], 0.0f);
+    EXPECT_EQ(back.color[1], 1.0f);
+    EXPECT_EQ(back.pos.z, 9.0);
+    EXPECT_EQ(back.texName, gauss);
+    for (const auto& bad : {std::pair<GLuint, float>{gauss, 1.5f}, {gauss + 5000, 0.5f}, {0u, 0.5f}}) {
+        p.texName = bad.first;
+        p.texRatio = bad.second;
+        CaptureStderr();
+        EXPECT_EQ(set.setParticle(2, &p), -1);
+        EXPECT_EQ(GetCapturedStderr(), "Err (ParticleList::setParticle): input particle texName is invalid\n");
+    }
+}
+
 TEST_F(ParticleFile, BundledSunLoads)
 {
     ParticleList sun;
