@@ -31,7 +31,7 @@ SPRITE_RADIUS = 0.15            # 1/e radius of each disc sprite, in solar radii
 # (half the centre brightness) out to one solar radius.
 CENTRE_RADIUS = 0.90            # in solar radii
 GLOW_RADIUS = 2.0               # 1/e radius of the glow sprite, in solar radii
-GLOW_LEVEL = 0.10              # glow colour as a fraction of the Sun's colour (added, alpha 0)
+GLOW_LEVEL = 0.10               # glow colour as a fraction of the Sun's colour (added, alpha 0)
 
 
 def w_quantile(u):
