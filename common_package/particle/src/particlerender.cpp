@@ -65,6 +65,8 @@ void ParticleList::renderImpl(int mode, double scale, GLenum srcBlend, GLenum ds
     double viewDir[3] = {-M[2], -M[6], -M[10]};
     normalize3(viewDir);
 
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     double R[16];
@@ -93,6 +95,7 @@ void ParticleList::renderImpl(int mode, double scale, GLenum srcBlend, GLenum ds
             const double gamma = std::atan(std::sqrt(aspect * aspect + 1.0) / P[5]);
             if (alpha + gamma < beta) {
                 glPopMatrix();
+                glMatrixMode(static_cast<GLenum>(matrixMode));
                 return;
             }
         }
@@ -158,6 +161,7 @@ void ParticleList::renderImpl(int mode, double scale, GLenum srcBlend, GLenum ds
     }
     glPopAttrib();
     glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 
 void ParticleList::drawParticlePoint(Particle* p, PowerVec eye, const double viewDir[3],
