@@ -178,9 +178,13 @@ void readFace(GlmWordReader& in, const char* filename, OnTriangle onTriangle)
     fatalExit(1);
 }
 
+// A vertex index must name a vertex; a texture or normal index of 0 stands for none, as the
+// writer puts it for a corner that never had one.
 std::uint32_t checkedIndex(long long index, std::uint32_t count, const char* kind, int line,
-                           const char* filename)
+                           const char* filename, bool zeroIsNone = false)
 {
+    if (index == 0 && zeroIsNone)
+        return 0;
     if (index < 1 || index > static_cast<long long>(count)) {
         std::fprintf(stderr, "glmReadOBJ(): %s index %lld out of range 1 to %u in line %d of \"%s\".\n",
                      kind, index, count, line, filename);
@@ -493,10 +497,12 @@ void glmSecondPass(GlmModel* model, GlmWordReader& in, const char* filename,
                     const Corner& c = *corners[k];
                     t->vindices[k] = checkedIndex(c.v, model->numvertices, "vertex", line, filename);
                     t->tindices[k] = c.hasT ? checkedIndex(c.t, model->numtexcoords,
-                                                           "texture coordinate", line, filename)
+                                                           "texture coordinate", line, filename,
+                                                           true)
                                             : 0;
-                    t->nindices[k] =
-                        c.hasN ? checkedIndex(c.n, model->numnormals, "normal", line, filename) : 0;
+                    t->nindices[k] = c.hasN ? checkedIndex(c.n, model->numnormals, "normal",
+                                                           line, filename, true)
+                                            : 0;
                 }
                 group->triangles[group->numtriangles++] = nextTriangle++;
             });
