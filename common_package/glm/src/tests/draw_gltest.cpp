@@ -358,6 +358,35 @@ TEST_F(GlmDraw, ModeWarningsOncePerRun)
     EXPECT_TRUE(nearColour(backPixel(32, 20), {255, 255, 255}));
 }
 
+TEST_F(GlmDraw, SetTextureReplacesTheMaterialsTexture)
+{
+    ScratchDir dir;
+    writePnm(dir.file("old.ppm"), 2, 2, 3, std::vector<unsigned char>(12, 0));
+    std::vector<unsigned char> green;
+    for (int i = 0; i < 4; ++i)
+        green.insert(green.end(), {0, 255, 0});
+    writePnm(dir.file("new.ppm"), 2, 2, 3, green);
+    Model m = quadModel(dir, "modulate old.ppm");
+    glmSetTexWarpMode(m.get(), "quad", GL_CLAMP, GL_CLAMP);
+    // Before the first draw: the new texture, found beside the model, is the one drawn.
+    EXPECT_EQ(glmSetTexture(m.get(), "quad", "new.ppm", nullptr, GL_REPLACE), 0);
+    EXPECT_FALSE(m->materials[1].textureToLoad);
+    EXPECT_EQ(m->materials[1].texEnvMode, GL_REPLACE);
+    EXPECT_STREQ(m->materials[1].textureFile, "old.ppm");  // the file fields stay
+    const GLuint first = m->materials[1].textureId;
+    drawCaptured(m.get(), GLM_TEXTURE);
+    EXPECT_EQ(m->materials[1].textureId, first);
+    EXPECT_TRUE(nearColour(backPixel(32, 32), {0, 255, 0}));
+    glBindTexture(GL_TEXTURE_2D, first);
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(wrap, GL_CLAMP);
+    // Again: the old texture object goes.
+    EXPECT_EQ(glmSetTexture(m.get(), "quad", "new.ppm", nullptr, GL_MODULATE), 0);
+    EXPECT_FALSE(glIsTexture(first) && first != m->materials[1].textureId);
+}
+
 TEST_F(GlmDraw, ListAndNormals)
 {
     ScratchDir dir;
