@@ -15,7 +15,7 @@ namespace {
 using namespace programrun;
 
 struct DumpRuns {
-    Run plain, skip, dbl, dblSkip, gzip, gzipFails, jitter, writeFails;
+    ProgramRun plain, skip, dbl, dblSkip, gzip, gzipFails, jitter, writeFails;
 };
 
 DumpRuns& dumpRuns()
@@ -27,7 +27,7 @@ DumpRuns& dumpRuns()
         std::exit(kSkipExitCode);
     runs = new DumpRuns;
     const std::vector<std::string> movie = {"movie3.script", "stars.star"};
-    auto setUp = [&movie](Run& r, const char* name, std::vector<std::string> options) {
+    auto setUp = [&movie](ProgramRun& r, const char* name, std::vector<std::string> options) {
         r.cwd = fixtureCopy(name);
         r.args = std::move(options);
         r.args.insert(r.args.end(), movie.begin(), movie.end());
@@ -46,7 +46,7 @@ DumpRuns& dumpRuns()
     return *runs;
 }
 
-Image frame(const Run& r, const std::string& name)
+Image frame(const ProgramRun& r, const std::string& name)
 {
     Image img;
     EXPECT_TRUE(readPpm(r.cwd / name, &img)) << name;
@@ -69,7 +69,7 @@ std::string gunzip(const fs::path& p)
 
 TEST(DumpRun, NumbersFramesFromTheOffsetAndEndsWithCodeOne)
 {
-    const Run& r = dumpRuns().plain;
+    const ProgramRun& r = dumpRuns().plain;
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(filesStartingWith(r.cwd, "out"),
               (std::set<std::string>{"out.0100.pnm", "out.0101.pnm", "out.0102.pnm"}));
@@ -116,12 +116,12 @@ TEST(DumpRun, DoubleRateWritesHalfFrames)
 TEST(DumpRun, GzipReplacesEachFrameByItsCompressedForm)
 {
     const DumpRuns& runs = dumpRuns();
-    const Run& r = runs.gzip;
+    const ProgramRun& r = runs.gzip;
     EXPECT_EQ(r.exitCode, 1) << r.err;
     // A head that begins with '-' reaches gzip as a path, not as options.
     EXPECT_EQ(filesStartingWith(r.cwd, "-g"),
               (std::set<std::string>{"-g.0000.pnm.gz", "-g.0001.pnm.gz", "-g.0002.pnm.gz"}));
-    EXPECT_NE(r.out.find("Run [gzip ./-g.0000.pnm]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ProgramRun [gzip ./-g.0000.pnm]\n"), std::string::npos) << r.out;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(gunzip(r.cwd / ("-g.000" + std::to_string(i) + ".pnm.gz")),
                   slurp(runs.plain.cwd / ("out.010" + std::to_string(i) + ".pnm")));
@@ -130,7 +130,7 @@ TEST(DumpRun, GzipReplacesEachFrameByItsCompressedForm)
 
 TEST(DumpRun, AFailedGzipIsReportedAndTheFrameKept)
 {
-    const Run& r = dumpRuns().gzipFails;
+    const ProgramRun& r = dumpRuns().gzipFails;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(filesStartingWith(r.cwd, "out"),
               (std::set<std::string>{"out.0000.pnm.gz", "out.0001.pnm", "out.0001.pnm.gz", "out.0002.pnm.gz"}));
@@ -139,7 +139,7 @@ TEST(DumpRun, AFailedGzipIsReportedAndTheFrameKept)
 
 TEST(DumpRun, AFrameThatCannotBeWrittenEndsTheRun)
 {
-    const Run& r = dumpRuns().writeFails;
+    const ProgramRun& r = dumpRuns().writeFails;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Err : writing to [missing/out.0000.pnm]\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("out.0001"), std::string::npos) << r.out;

@@ -29,7 +29,7 @@ namespace programrun {
 inline const std::string kProgram = KEL_BINARY_DIR "/tools/kelvanor/kelvanor";
 inline const std::string kSceneDir = KEL_TEST_DATA_DIR "/scene";
 
-struct Run {
+struct ProgramRun {
     std::vector<std::string> args;  // after the program name
     fs::path cwd;
     std::vector<std::pair<std::string, std::string>> env;  // set in the child
@@ -62,7 +62,7 @@ inline std::string slurp(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void start(Run& r)
+inline void start(ProgramRun& r)
 {
     const fs::path outFile = r.cwd.string() + ".stdout";
     const fs::path errFile = r.cwd.string() + ".stderr";
@@ -90,7 +90,7 @@ inline void start(Run& r)
     }
 }
 
-inline void finish(Run& r)
+inline void finish(ProgramRun& r)
 {
     int status = 0;
     if (r.pid > 0 && waitpid(r.pid, &status, 0) == r.pid)
@@ -100,11 +100,11 @@ inline void finish(Run& r)
 }
 
 // Starts every run, then waits for all of them.
-inline void runAll(const std::vector<Run*>& runs)
+inline void runAll(const std::vector<ProgramRun*>& runs)
 {
-    for (Run* r : runs)
+    for (ProgramRun* r : runs)
         start(*r);
-    for (Run* r : runs)
+    for (ProgramRun* r : runs)
         finish(*r);
 }
 
