@@ -121,7 +121,7 @@ TEST(DumpRun, GzipReplacesEachFrameByItsCompressedForm)
     // A head that begins with '-' reaches gzip as a path, not as options.
     EXPECT_EQ(filesStartingWith(r.cwd, "-g"),
               (std::set<std::string>{"-g.0000.pnm.gz", "-g.0001.pnm.gz", "-g.0002.pnm.gz"}));
-    EXPECT_NE(r.out.find("ProgramRun [gzip ./-g.0000.pnm]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Run [gzip ./-g.0000.pnm]\n"), std::string::npos) << r.out;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(gunzip(r.cwd / ("-g.000" + std::to_string(i) + ".pnm.gz")),
                   slurp(runs.plain.cwd / ("out.010" + std::to_string(i) + ".pnm")));
@@ -198,7 +198,7 @@ TEST(DumpRun, StarsAppearWhereTheCameraPutsThemBrighterOnesLarger)
                           {{10, -3, 3}, "Second"},
                           {{10, 3, 1.5}, "Middle"},
                           {{10, -2.5, -2}, "Faint"},
-                          {{-10, 3, -3}, "Behind"}};
+                          {{-10, 3.5, -1}, "Behind"}};
     std::vector<Blob> blobs = findBlobs(img);
     std::vector<int> sizes;
     size_t expected = 0;
