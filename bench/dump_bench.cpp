@@ -34,8 +34,8 @@ bool openViewer()
     static int state = 0;  // 0 not tried, 1 open, -1 no display
     if (state != 0)
         return state == 1;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
+    const char* xDisplay = std::getenv("DISPLAY");
+    if (!xDisplay || !*xDisplay) {
         state = -1;
         return false;
     }
