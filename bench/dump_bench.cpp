@@ -60,7 +60,7 @@ bool openViewer()
     return true;
 }
 
-// The bare work of one frame: view, draw, read back, write the PPM.
+// The bare work of one frame: view, draw, read back, write the bytes as read (no row turn).
 void bareFrame(double frame, std::vector<unsigned char>& pixels, const std::string& name)
 {
     ViewRecord view = movieViewOrDefault(frame);
@@ -74,9 +74,7 @@ void bareFrame(double frame, std::vector<unsigned char>& pixels, const std::stri
     if (!fp)
         return;
     std::fprintf(fp, "P6\n%d %d\n255\n", windowWidth, windowHeight);
-    const size_t row = static_cast<size_t>(windowWidth) * 3;
-    for (int y = windowHeight - 1; y >= 0; --y)
-        std::fwrite(pixels.data() + row * y, 1, row, fp);
+    std::fwrite(pixels.data(), 1, pixels.size(), fp);
     std::fclose(fp);
 }
 
