@@ -1,6 +1,7 @@
 // The scene in a real window: what its start-up leaves behind, screen dumps of what was
 // drawn, and pieces of its frame read back from the back buffer.
 
+#include "movie/movierecord.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/dump.h"
 #include "tools/kelvanor/core/frameloop.h"
@@ -175,6 +176,17 @@ TEST_F(Scene, PickedStarBoxAndCubesAroundANearPickedStar)
     pickedStar.pos.p = 13.0 + std::log10(3.0);
     cubeAtPickedStar = 0;
     EXPECT_NE(lit(drawAndRead()), near);
+}
+
+// Last in this program: the close callback releases the movie and the scene.
+TEST_F(Scene, CloseHookReleasesTheMovieAndTheScene)
+{
+    theMovie = new MovieRecord;
+    ASSERT_NE(starList, nullptr);
+    closeHook();
+    EXPECT_EQ(theMovie, nullptr);
+    EXPECT_EQ(starList, nullptr);
+    deleteScene();  // a second teardown frees nothing twice
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(SceneStart, DataFilesComeFromTheWorkingDirectoryThenTheDataRoot)
     writeColouredSettings(root, "data/stardata/red.txt", "1 0 0");
     const std::string movie = (root / "movie3.script").string(), stars = (root / "stars.star").string();
 
-    ProgramRun fromEmpty, workingFirst, defaultRoot;
+    ProgramRun fromEmpty, workingFirst, rootRule, defaultRoot;
     fromEmpty.cwd = freshDir("fromempty");
     fromEmpty.env = {{"TOPDIR", root.string()}};
     fromEmpty.args = {"-dump", "out", "0", movie, stars};
@@ -105,19 +105,26 @@ TEST(SceneStart, DataFilesComeFromTheWorkingDirectoryThenTheDataRoot)
     workingFirst.env = {{"TOPDIR", root.string()}};
     workingFirst.args = fromEmpty.args;
 
+    // A name inside the data root's settings is taken under the data root only, even when the
+    // working directory has a file of that name.
+    rootRule.cwd = freshDir("rootrule");
+    writeFile(rootRule.cwd / "data/stardata/red.txt", "2\n0 1 0 1\n0 1 0 1\n");
+    rootRule.env = {{"TOPDIR", root.string()}};
+    rootRule.args = fromEmpty.args;
+
     // Without TOPDIR the data root is "../..".
     defaultRoot.cwd = root / "a/b";
     fs::create_directories(defaultRoot.cwd);
     defaultRoot.args = {"-dump", "out", "0", "../../movie3.script", "../../stars.star"};
 
-    runAll({&fromEmpty, &workingFirst, &defaultRoot});
+    runAll({&fromEmpty, &workingFirst, &rootRule, &defaultRoot});
     struct Expect {
         const char* name;
         const ProgramRun* run;
         int channel;
     };
     for (const Expect& e : {Expect{"fromempty", &fromEmpty, 0}, Expect{"workingfirst", &workingFirst, 1},
-                            Expect{"defaultroot", &defaultRoot, 0}}) {
+                            Expect{"rootrule", &rootRule, 0}, Expect{"defaultroot", &defaultRoot, 0}}) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.run->exitCode, 1);
         EXPECT_EQ(e.run->err.find("Err"), std::string::npos) << e.run->err;
