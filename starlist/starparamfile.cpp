@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -61,8 +60,7 @@ double leadingNumber(const char* word)
 
 int leadingInt(const char* word)
 {
-    errno = 0;
-    long v = std::strtol(word, nullptr, 10);
+    const long v = std::strtol(word, nullptr, 10);
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)
