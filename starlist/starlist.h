@@ -14,13 +14,13 @@
 struct Constellation;
 struct ExtrasolarPlanet;
 
+// Largest ptLarge: the renderer's size index reaches 2 ptLarge and must stay below kNumBuckets.
+constexpr int kMaxPtLarge = 31;
+
 // Warp of a star's angle from the warp direction: (angle, angleFrm, angleTo) -> new angle, radians.
 using SphWarpFn = double (*)(double, double, double);
 
 constexpr int kNumBuckets = 64;
-
-// Largest ptLarge: the renderer's size index reaches 2 ptLarge and must stay below kNumBuckets.
-constexpr int kMaxPtLarge = 31;
 
 // The star catalogue and every star display setting. One instance in the viewer; records
 // are handed out as copies. Results are 1 for success and -1 for failure unless noted.
@@ -88,12 +88,6 @@ public:
     double callSphWarpHook(double angle);
     int setStarPosition(PowerVec pos, int index);
 
-    // --- Colour maps ---
-    int loadColorMapBV(const char* file, float bvStart, float bvEnd);
-    int loadColorMapSpType(const char* file);
-    int setWhichColorMap(int which);
-    void applyColorMap();
-
     // --- Star parameters: the whole settings block and its "Star Parameters" file ---
     StarParameter getStarParameter();
     // Applies every group of the block that differs from the current settings. A refused
@@ -147,6 +141,12 @@ public:
     int setExtrasolarPlanetOrbitScale(float inExtrasolarPlanetOrbitScale);
     // The log-scale window of the renderer; logScaleRangeOn is left as it is.
     int setZRange(double inLogScaleNear, double inLogScaleFar);
+
+    // --- Colour maps ---
+    int loadColorMapBV(const char* file, float bvStart, float bvEnd);
+    int loadColorMapSpType(const char* file);
+    int setWhichColorMap(int which);
+    void applyColorMap();
 
     // --- Fields ---
     AllocFn allocFn;                  // allocation of every table below
