@@ -178,6 +178,49 @@ TEST_F(Scene, PickedStarBoxAndCubesAroundANearPickedStar)
     EXPECT_NE(lit(drawAndRead()), near);
 }
 
+Rgb pixelFromTop(const std::vector<std::uint8_t>& rgb, int x, int y)
+{
+    const size_t i = (static_cast<size_t>(y) * 640 + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+// The two-dimensional overlays in window pixels, y down, with the stars out of the way.
+TEST_F(Scene, OverlaysSitAtTheirWindowPixels)
+{
+    showStars = 0;
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_POINT_SMOOTH);
+
+    showExamineWindows = 1;
+    numExamineWindows = 2;
+    currentExamineWindow = 0;
+    examineWindows[0].rect = DragRect{20, 20, 25, 25, 0};
+    examineWindows[1].rect = DragRect{300, 400, 40, 30, 0};
+    std::vector<std::uint8_t> img = drawAndRead();
+    // The outline runs one pixel outside the rectangle: current window yellow, the other grey.
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 30, 19), Rgb{230, 230, 102}, 3));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 30, 45), Rgb{230, 230, 102}, 3));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 32, 32), Rgb{0, 0, 0}));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 299, 410), Rgb{179, 179, 179}, 3));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 340, 410), Rgb{179, 179, 179}, 3));
+    numExamineWindows = 1;
+    showExamineWindows = 0;
+
+    // Photo overlay without a photo: its outline and the markers at their texture coordinates,
+    // the dragged one in its own colour.
+    showImageOverlay = 1;
+    overlayRect = DragRect{100, 200, 50, 40, 11};
+    img = drawAndRead();
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 120, 199), Rgb{128, 204, 128}, 3));
+    const Rgb marker1 = pixelFromTop(img, 101, 201), marker2 = pixelFromTop(img, 149, 201);
+    EXPECT_GT(marker1.g, marker1.r + 40);  // (0.7, 1, 0.7) at alpha 0.7
+    EXPECT_GT(marker2.r, marker2.g + 20);  // (1, 0.7, 0.7) at alpha 0.5
+    showImageOverlay = 0;
+
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POINT_SMOOTH);
+}
+
 // Last in this program: the close callback releases the movie and the scene.
 TEST_F(Scene, CloseHookReleasesTheMovieAndTheScene)
 {
