@@ -184,6 +184,15 @@ Rgb pixelFromTop(const std::vector<std::uint8_t>& rgb, int x, int y)
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
+// A pixel of that colour at (x, y) or beside it: a line on a pixel border may fall either way.
+bool colourBeside(const std::vector<std::uint8_t>& rgb, int x, int y, Rgb colour)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        if (nearColour(pixelFromTop(rgb, x + dx, y), colour, 3))
+            return true;
+    return false;
+}
+
 // The two-dimensional overlays in window pixels, y down, with the stars out of the way.
 TEST_F(Scene, OverlaysSitAtTheirWindowPixels)
 {
@@ -201,8 +210,9 @@ TEST_F(Scene, OverlaysSitAtTheirWindowPixels)
     EXPECT_TRUE(nearColour(pixelFromTop(img, 30, 19), Rgb{230, 230, 102}, 3));
     EXPECT_TRUE(nearColour(pixelFromTop(img, 30, 45), Rgb{230, 230, 102}, 3));
     EXPECT_TRUE(nearColour(pixelFromTop(img, 32, 32), Rgb{0, 0, 0}));
-    EXPECT_TRUE(nearColour(pixelFromTop(img, 299, 410), Rgb{179, 179, 179}, 3));
-    EXPECT_TRUE(nearColour(pixelFromTop(img, 340, 410), Rgb{179, 179, 179}, 3));
+    EXPECT_TRUE(colourBeside(img, 299, 410, Rgb{179, 179, 179}));
+    EXPECT_TRUE(colourBeside(img, 340, 410, Rgb{179, 179, 179}));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 320, 410), Rgb{0, 0, 0}));
     numExamineWindows = 1;
     showExamineWindows = 0;
 
@@ -210,11 +220,20 @@ TEST_F(Scene, OverlaysSitAtTheirWindowPixels)
     // the dragged one in its own colour.
     showImageOverlay = 1;
     overlayRect = DragRect{100, 200, 50, 40, 11};
+    corrU1 = 0.2f;
+    corrV1 = 0.8f;
+    corrU2 = 0.5f;
+    corrV2 = 0.5f;
     img = drawAndRead();
     EXPECT_TRUE(nearColour(pixelFromTop(img, 120, 199), Rgb{128, 204, 128}, 3));
-    const Rgb marker1 = pixelFromTop(img, 101, 201), marker2 = pixelFromTop(img, 149, 201);
-    EXPECT_GT(marker1.g, marker1.r + 40);  // (0.7, 1, 0.7) at alpha 0.7
-    EXPECT_GT(marker2.r, marker2.g + 20);  // (1, 0.7, 0.7) at alpha 0.5
+    // Marker 1 at (110, 232) in (0.7, 1, 0.7) at alpha 0.7; marker 2, the one dragged, at
+    // (125, 220) in (1, 0.7, 0.7) at alpha 0.5.
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 110, 232), Rgb{125, 179, 125}, 3));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 125, 220), Rgb{128, 89, 89}, 3));
+    EXPECT_TRUE(nearColour(pixelFromTop(img, 140, 232), Rgb{0, 0, 0}));
+    corrU1 = corrV1 = 0.0f;
+    corrU2 = 1.0f;
+    corrV2 = 0.0f;
     showImageOverlay = 0;
 
     glEnable(GL_LINE_SMOOTH);
