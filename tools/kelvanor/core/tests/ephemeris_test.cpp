@@ -28,7 +28,7 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 const std::string kDir = std::string(KEL_TEST_DATA_DIR) + "/ephemeris/";
-const std::string kSmall = kDir + "small_spec_big.405";      // JD 2451472.5 to 2451728.5, 8 records
+const std::string kSmall = kDir + "de405_j2000.405";      // JD 2451472.5 to 2451728.5, 8 records
 const std::string kBundled = std::string(KEL_SOURCE_DIR) + "/data/ephemerisdata/binp_all.405";
 constexpr double kSmallStart = 2451472.5;
 constexpr double kSmallEnd = 2451728.5;
@@ -608,7 +608,7 @@ TEST(Ephemeris, ForeignTruncatedAndBrokenFilesAreRefused)
 
     // The older ephemeris, and a file that is not there.
     Ephemeris e;
-    const std::string de200 = kDir + "small_de200_spec.405";
+    const std::string de200 = kDir + "de200_j2000.405";
     EXPECT_EQ(openCaptured(e, de200, false).err,
               "\nErr: Opened wrong file: [" + de200 + "] for ephemeris: 405 != 200.");
     const Captured missing = openCaptured(e, "no/such/file.405", false);
