@@ -1,6 +1,7 @@
 #include "tools/kelvanor/core/scene.h"
 
 #include "platform/msgbox.h"
+#include "tools/kelvanor/core/ephemeris.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const char* const kStarParameterFile = "data/stardata/kelvanor.txt";
+const char* const kEphemerisFile = "data/ephemerisdata/binp_all.405";
 
 // The data root: TOPDIR, or "../.." when it is not set.
 std::string g_dataRoot = "../..";
@@ -265,11 +267,25 @@ int initScene(int numFiles, char** files)
     // Waits for the particle sets: the Sun, "data/prtdata/SolarSystem/sun.prt" read with
     // ParticleList::read under its own name and then under the data root, fatal when both
     // fail, "- %d particles read from %s\n" after the first.
-    // Waits for the planetary ephemeris: "try to setup orrery ... ", Ephemeris::reopen of
-    // "data/ephemerisdata/binp_all.405" under its own name and then under the data root (a
-    // missing file only leaves the orrery out), its data and cache sizes. Until then the
-    // scene runs without the orrery.
-    ephemeris = nullptr;
+
+    std::printf("try to setup orrery ... ");
+    std::fflush(stdout);
+    ephemeris = new Ephemeris;
+    if (ephemeris->reopen(kEphemerisFile, true) != 0) {
+        const std::string underRoot = g_dataRoot + "/" + kEphemerisFile;
+        if (ephemeris->reopen(underRoot.c_str(), false) != 0) {
+            delete ephemeris;
+            ephemeris = nullptr;
+            std::fprintf(stderr, "Fail to open [%s] or [%s] - use no orrery mode.\n", kEphemerisFile,
+                         underRoot.c_str());
+            return 0;
+        }
+    }
+    const int dataBytes = ephemeris->getDataBytes();
+    std::printf("datasize = [%d]\n", dataBytes);
+    const int doubled = 2 * ephemeris->getCacheBytes();
+    ephemeris->setCacheBytes(doubled < dataBytes ? doubled : dataBytes);
+    std::printf("cachesize = [%d bytes].\n", ephemeris->getCacheBytes());
     return 0;
 }
 
@@ -293,9 +309,12 @@ void deleteScene()
         std::free(w.diffPixels);
         w.modelPixels = w.photoPixels = w.diffPixels = nullptr;
     }
-    // Released here once they exist: the Sun's ParticleList, the Earth's day, night and
-    // cloud models (glmDelete), the Ephemeris, and the bright-star list of the
-    // world-in-miniature windows.
+    // Released here once they exist: the Sun's ParticleList and the Earth's day, night and
+    // cloud models (glmDelete).
+    delete ephemeris;
+    ephemeris = nullptr;
+    // The bright-star list of the world-in-miniature windows is released here once they
+    // exist.
 }
 
 void viewChanged()

@@ -21,6 +21,16 @@ TEST(Demo, LastFramesShowTheColouredSky)
     runAll({&r});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err.find("Err"), std::string::npos) << r.err;
+    // The bundled ephemeris is opened, its cache doubled from the first open's 256 records, at
+    // most to the size of its data.
+    const std::string opened = "try to setup orrery ... datasize = [";
+    const size_t at = r.out.find(opened);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const long dataBytes = std::atol(r.out.c_str() + at + opened.size());
+    EXPECT_GT(dataBytes, 1000L * 8152);
+    EXPECT_NE(r.out.find("]\ncachesize = [" + std::to_string(std::min(dataBytes, 512L * 8152)) + " bytes].\n", at),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(filesStartingWith(r.cwd, "demo"),
               (std::set<std::string>{"demo.0297.pnm", "demo.0298.pnm", "demo.0299.pnm"}));
     for (const char* name : {"demo.0297.pnm", "demo.0298.pnm", "demo.0299.pnm"}) {

@@ -48,11 +48,14 @@ inline fs::path freshDir(const std::string& name)
     return dir;
 }
 
-// A new directory holding a copy of the fixture tree (stars, movie, star settings).
+// A new directory holding a copy of the fixture tree (stars, movie, star settings) and a link
+// to the bundled planetary ephemeris.
 inline fs::path fixtureCopy(const std::string& name)
 {
     fs::path dir = freshDir(name);
     fs::copy(kSceneDir, dir, fs::copy_options::recursive);
+    fs::create_directories(dir / "data/ephemerisdata");
+    fs::create_symlink(KEL_SOURCE_DIR "/data/ephemerisdata/binp_all.405", dir / "data/ephemerisdata/binp_all.405");
     return dir;
 }
 

@@ -1,4 +1,4 @@
-// The scene's start-up in the built program: each file it needs removed in turn, and where
+// The scene's start-up in the built program: each file it opens removed in turn, and where
 // it finds its data files: the working directory first, then the data root (TOPDIR, or
 // "../.." without it), with the names inside a star-parameter file from the data root taken
 // under the data root too.
@@ -63,6 +63,11 @@ TEST(SceneStart, EachMissingFileEndsWithItsMessage)
              "/data/stardata/kelvanor.txt]\n"},
         {"moviegone", "movie3.script", {"-dump", "out", "0", "movie3.script", "stars.star"}, false,
          "Err : in movie script [movie3.script]!\n\n"},
+        // Without the ephemeris the scene runs on without the orrery.
+        {"ephemerisgone", "data/ephemerisdata/binp_all.405", {"-dump", "out", "0", "movie3.script", "stars.star"},
+         true,
+         "Fail to open [data/ephemerisdata/binp_all.405] or [" + emptyRoot.string() +
+             "/data/ephemerisdata/binp_all.405] - use no orrery mode.\n"},
     };
     std::vector<ProgramRun> runs(std::size(cases));
     std::vector<ProgramRun*> all;
@@ -80,7 +85,8 @@ TEST(SceneStart, EachMissingFileEndsWithItsMessage)
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(runs[i].exitCode, 1);
         EXPECT_NE(runs[i].err.find(cases[i].message), std::string::npos) << runs[i].err;
-        EXPECT_TRUE(filesStartingWith(runs[i].cwd, "out").empty());
+        const bool fatal = i + 1 < runs.size();
+        EXPECT_EQ(filesStartingWith(runs[i].cwd, "out").size(), fatal ? 0u : 3u);
     }
 }
 
@@ -128,6 +134,7 @@ TEST(SceneStart, DataFilesComeFromTheWorkingDirectoryThenTheDataRoot)
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.run->exitCode, 1);
         EXPECT_EQ(e.run->err.find("Err"), std::string::npos) << e.run->err;
+        EXPECT_NE(e.run->out.find("try to setup orrery ... datasize = ["), std::string::npos) << e.run->out;
         EXPECT_EQ(filesStartingWith(e.run->cwd, "out").size(), 3u);
         EXPECT_TRUE(centreStarIsOnly(e.run->cwd / "out.0000.pnm", e.channel));
     }
