@@ -19,7 +19,7 @@ constexpr int kLargestBucketIndex = 3968;
 
 // What every record of one frame is evaluated against.
 struct Frame {
-    PowerVec eye;       // drawing units, p = the scale
+    EyeTerm eye;
     double viewDir[3];  // unit
     double up[3];       // the camera's up vector as the modelview matrix holds it
     double scale;
@@ -29,7 +29,7 @@ struct Frame {
 
 // A record that passed the evaluation.
 struct StarEval {
-    PowerVec rel;  // normalised position relative to the eye
+    RelStar rel;
     int size;
     int intensity;
 };
@@ -49,17 +49,18 @@ bool evaluateStar(StarList& list, StarObj& s, const Frame& f, bool picking, Star
     if (p.sptypeSelectionOn && !list.passSpectralFilter(s.spClass[0], s.spNum))
         return false;
 
-    PowerVec rel = powerVecSub(s.pos, f.eye);
-    if (rel.x * f.viewDir[0] + rel.y * f.viewDir[1] + rel.z * f.viewDir[2] < 0.0)
+    RelStar& r = e->rel;
+    relativeToEye(s.pos, f.eye, &r);
+    if (r.sum[0] * f.viewDir[0] + r.sum[1] * f.viewDir[1] + r.sum[2] * f.viewDir[2] < 0.0)
         return false;
-    const bool atEye = powerVecNormalize(powerVecData(rel)) < 0;
-    if (atEye)
-        rel.p = -DBL_MAX;
-    if (list.logScaleRangeOn && !(list.logScaleNear <= rel.p && rel.p <= list.logScaleFar))
+    if (r.zero)
+        r.rel.p = -DBL_MAX;
+    const double logDist = r.rel.p;
+    if (list.logScaleRangeOn && !(list.logScaleNear <= logDist && logDist <= list.logScaleFar))
         return false;
-    s.viewMag = list.apparentMag(s.relAbsMag, float(rel.p));
+    s.viewMag = list.apparentMag(s.relAbsMag, float(logDist));
     // A star exactly at the eye has no direction to be seen in.
-    if (atEye)
+    if (r.zero)
         return false;
     if (p.Vmag_Range_selection.on && !inRange(p.Vmag_Range_selection, s.viewMag))
         return false;
@@ -71,7 +72,6 @@ bool evaluateStar(StarList& list, StarObj& s, const Frame& f, bool picking, Star
         e->size = 1;
         e->intensity = 0;
     }
-    e->rel = rel;
     return true;
 }
 
@@ -160,6 +160,99 @@ void placeStar(const PowerVec& rel, double scale, double out[3])
     out[0] = rel.x * f;
     out[1] = rel.y * f;
     out[2] = rel.z * f;
+}
+
+EyeTerm prepareEye(PowerVec eye)
+{
+    EyeTerm e;
+    e.scale = eye.p;
+    e.neg = powerVecScale(eye, -1.0);
+    e.zero = powerVecNormalize(powerVecData(e.neg)) < 0;
+    e.unitAtNegP = std::pow(10.0, e.neg.p - e.scale);
+    return e;
+}
+
+void relativeToEye(const PowerVec& star, const EyeTerm& eye, RelStar* out)
+{
+    // Catalogue positions are kept normalised; others are normalised first, as the sum of
+    // two power-scaled positions does.
+    double a[3] = {star.x, star.y, star.z};
+    double ap = star.p;
+    const double a2 = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+    bool aZero = false;
+    if (!(std::fabs(a2 - 1.0) <= 1e-12)) {
+        const double len = std::sqrt(a2);
+        if (len < kPowerVecZero) {
+            aZero = true;
+        } else {
+            ap += std::log10(len);
+            a[0] /= len;
+            a[1] /= len;
+            a[2] /= len;
+        }
+    }
+    const PowerVec& b = eye.neg;
+
+    double commonP;
+    if (aZero || (!eye.zero && b.p > ap + 15.0)) {
+        // The eye alone: the star at the origin, or too near it to count.
+        out->sum[0] = b.x;
+        out->sum[1] = b.y;
+        out->sum[2] = b.z;
+        commonP = b.p;
+        out->factor = eye.unitAtNegP;
+    } else if (eye.zero || ap > b.p + 15.0) {
+        out->sum[0] = a[0];
+        out->sum[1] = a[1];
+        out->sum[2] = a[2];
+        commonP = ap;
+        out->factor = std::pow(10.0, ap - eye.scale);
+    } else if (ap > b.p) {
+        // The farther of the two is expressed in the power of the nearer; within 1e-7
+        // decades it is left as it is.
+        if (ap - b.p < kPowerVecZero) {
+            commonP = ap;
+            out->factor = std::pow(10.0, ap - eye.scale);
+            out->sum[0] = a[0] + b.x;
+            out->sum[1] = a[1] + b.y;
+            out->sum[2] = a[2] + b.z;
+        } else {
+            const double f = std::pow(10.0, ap - b.p);
+            commonP = b.p;
+            out->factor = eye.unitAtNegP;
+            out->sum[0] = a[0] * f + b.x;
+            out->sum[1] = a[1] * f + b.y;
+            out->sum[2] = a[2] * f + b.z;
+        }
+    } else {
+        commonP = ap;
+        double g = 1.0;
+        if (b.p - ap >= kPowerVecZero)
+            g = std::pow(10.0, b.p - ap);
+        out->factor = eye.unitAtNegP / g;
+        out->sum[0] = a[0] + b.x * g;
+        out->sum[1] = a[1] + b.y * g;
+        out->sum[2] = a[2] + b.z * g;
+    }
+
+    const double len = std::sqrt(out->sum[0] * out->sum[0] + out->sum[1] * out->sum[1] + out->sum[2] * out->sum[2]);
+    out->zero = len < kPowerVecZero;
+    if (out->zero) {
+        out->rel = PowerVec{out->sum[0], out->sum[1], out->sum[2], commonP};
+        return;
+    }
+    out->rel = PowerVec{out->sum[0] / len, out->sum[1] / len, out->sum[2] / len, commonP + std::log10(len)};
+}
+
+void starVertex(const RelStar& r, double scale, double out[3])
+{
+    if (r.rel.p - scale > 3.5) {
+        placeStar(r.rel, scale, out);
+        return;
+    }
+    out[0] = r.sum[0] * r.factor;
+    out[1] = r.sum[1] * r.factor;
+    out[2] = r.sum[2] * r.factor;
 }
 
 void StarList::initRenderTables()
@@ -299,33 +392,31 @@ void StarList::drawStarSprite(const double pos[3], const double up[3], const Col
     // Without a measured texture there is no size to give the quad.
     if (!(dist > 0.0) || !(energyRadius > 0.0))
         return;
+    const int src = params.texture_source;
+    // The Airy and FFT images have their centre on a pixel, the others between pixels.
+    const double t0 = (src == kTexSourceAiry || src == kTexSourceFFT) ? 1.0 / 64.0 : 0.0;
     glColor4f(colour->r, colour->g, colour->b, colour->a);
     const double h = std::tan(size * 0.25 * pixelAngle) * dist / energyRadius / 2.0;
     const double w = h * aspectCorr;
 
+    // The star's frame: y up, z from the eye to the star, x across. The corners are put
+    // through it here rather than on the matrix stack, which costs Mesa a revalidation for
+    // every sprite; the quad is the same.
     double y[3] = {up[0], up[1], up[2]};
     normalize3(y);
     const double z[3] = {pos[0] / dist, pos[1] / dist, pos[2] / dist};
     double x[3];
     cross3(y, z, x);
-    const double frame[16] = {x[0], x[1], x[2], 0, y[0], y[1], y[2], 0, z[0], z[1], z[2], 0, 0, 0, 0, 1};
-
-    const int src = params.texture_source;
-    const double t = (src == kTexSourceAiry || src == kTexSourceFFT) ? 1.0 / 64.0 : 0.0;
-    glPushMatrix();
-    glTranslated(pos[0], pos[1], pos[2]);
-    glMultMatrixd(frame);
+    auto corner = [&](double u, double v, double cx, double cy) {
+        glTexCoord2d(u, v);
+        glVertex3d(pos[0] + x[0] * cx + y[0] * cy, pos[1] + x[1] * cx + y[1] * cy, pos[2] + x[2] * cx + y[2] * cy);
+    };
     glBegin(GL_QUAD_STRIP);
-    glTexCoord2d(t, t);
-    glVertex3d(-w, -h, 0.0);
-    glTexCoord2d(1.0, t);
-    glVertex3d(w, -h, 0.0);
-    glTexCoord2d(t, 1.0);
-    glVertex3d(-w, h, 0.0);
-    glTexCoord2d(1.0, 1.0);
-    glVertex3d(w, h, 0.0);
+    corner(t0, t0, -w, -h);
+    corner(1.0, t0, w, -h);
+    corner(t0, 1.0, -w, h);
+    corner(1.0, 1.0, w, h);
     glEnd();
-    glPopMatrix();
 }
 
 void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
@@ -345,7 +436,7 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
     std::memcpy(inv, m, sizeof inv);
     // A column-major array inverted as a row-major one is still the inverse.
     invert4d(inv);
-    f.eye = PowerVec{inv[12], inv[13], inv[14], scale};
+    f.eye = prepareEye(PowerVec{inv[12], inv[13], inv[14], scale});
     f.viewDir[0] = -m[2];
     f.viewDir[1] = -m[6];
     f.viewDir[2] = -m[10];
@@ -416,7 +507,7 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
         for (int i = hi; i >= lo; --i) {
             if (!evaluateStar(*this, stars[i], f, true, &e))
                 continue;
-            placeStar(e.rel, scale, v);
+            starVertex(e.rel, scale, v);
             glPointSize(0.5f * float(e.size));
             glLoadName(GLuint(i));
             glBegin(GL_POINTS);
@@ -431,7 +522,7 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
             if (!evaluateStar(*this, s, f, false, &e))
                 continue;
             const ColorRGBA c = colorOfStar(&s, flags, e.intensity);
-            placeStar(e.rel, scale, v);
+            starVertex(e.rel, scale, v);
             batch.emit(e.size, v, c);
         }
         batch.finish();
@@ -448,11 +539,11 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
             if (e.size < params.pxsizeTex) {
                 s.drawSize = e.size;
                 s.drawIntensity = e.intensity;
-                s.drawPos = e.rel;
+                s.drawPos = e.rel.rel;
                 continue;
             }
             const ColorRGBA c = colorOfStar(&s, flags, e.intensity);
-            placeStar(e.rel, scale, v);
+            starVertex(e.rel, scale, v);
             drawStarSprite(v, f.up, &c, pixelAngle, e.size, f.aspectCorr);
         }
 
