@@ -22,7 +22,6 @@ struct Frame {
     EyeTerm eye;
     double viewDir[3];  // unit
     double up[3];       // the camera's up vector as the modelview matrix holds it
-    double scale;
     float pixelAngle;   // radians per pixel
     double aspectCorr;
 };
@@ -429,7 +428,6 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
     glMatrixMode(GL_MODELVIEW);
 
     Frame f;
-    f.scale = scale;
     double m[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
     double inv[16];
