@@ -211,11 +211,11 @@ void BM_DrawStars(benchmark::State& state)
     }
     static GLuint tex = gaussTexture();
     if (sprites) {
-        list->params.texture_source = kTexSourceGauss;
+        list->params.texture_source = kTextureSourceGauss;
         list->starTexture = tex;
         list->energyRadius = 0.2 * std::sqrt(std::log(2.0));  // half the light of the Gaussian
     } else {
-        list->params.texture_source = kTexSourceNo;
+        list->params.texture_source = kTextureSourceNo;
         list->starTexture = 0;
     }
     loadView();

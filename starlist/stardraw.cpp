@@ -393,7 +393,7 @@ void StarList::drawStarSprite(const double pos[3], const double up[3], const Col
         return;
     const int src = params.texture_source;
     // The Airy and FFT images have their centre on a pixel, the others between pixels.
-    const double t0 = (src == kTexSourceAiry || src == kTexSourceFFT) ? 1.0 / 64.0 : 0.0;
+    const double t0 = (src == kTextureSourceAiry || src == kTextureSourceFFT) ? 1.0 / 64.0 : 0.0;
     glColor4f(colour->r, colour->g, colour->b, colour->a);
     const double h = std::tan(size * 0.25 * pixelAngle) * dist / energyRadius / 2.0;
     const double w = h * aspectCorr;
@@ -477,7 +477,7 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
     if (ptSizeTable[0] == 0)
         initRenderTables();
 
-    if (params.texture_source != kTexSourceNo && starTexture == 0) {
+    if (params.texture_source != kTextureSourceNo && starTexture == 0) {
         // GAP: the star textures are not built yet. Once they are, the missing texture is
         // built here and a failure ends the process:
         //     if (createStarTexture(&starTexture) < 0) fatalExit(1);
@@ -485,7 +485,7 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
     }
     // Sprites need a texture and its measured energy radius; without them (always for the
     // source "No") the stars are drawn as points.
-    const bool sprites = !pickingMode && (flags & kStarTextured) && params.texture_source != kTexSourceNo &&
+    const bool sprites = !pickingMode && (flags & kStarTextured) && params.texture_source != kTextureSourceNo &&
                          starTexture != 0 && std::isfinite(energyRadius) && energyRadius > 0.0;
 
     for (int i = 0; i < kNumBuckets; ++i)

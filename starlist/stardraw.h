@@ -6,13 +6,6 @@
 
 class StarList;
 
-// texture_source values.
-constexpr int kTexSourceNo = 0;
-constexpr int kTexSourceAiry = 1;
-constexpr int kTexSourceGauss = 2;
-constexpr int kTexSourceFFT = 3;
-constexpr int kTexSourceFile = 4;
-
 // Fills the point-size and intensity tables of list; glVersion is the GL version string
 // (null without a context).
 void buildRenderTables(StarList& list, const char* glVersion);

@@ -322,7 +322,7 @@ TEST(StarDrawingGl, TexturedStarsWithoutATextureArePoints)
     // Source "No", the default: no texture and no energy radius, points.
     EXPECT_EQ(render(list, v, kSceneFlags).rgb, points.rgb);
     // A texture source whose texture has not been made: points as well.
-    list.params.texture_source = kTexSourceGauss;
+    list.params.texture_source = kTextureSourceGauss;
     EXPECT_EQ(render(list, v, kSceneFlags).rgb, points.rgb);
 
     // With a texture and its energy radius, the bright star is a sprite: a 32-pixel square
