@@ -1,5 +1,7 @@
 #include "tools/kelvanor/core/viewerstate.h"
 
+#include "platform/msgbox.h"
+
 #include <cfloat>
 
 PanelHook panelHook = nullptr;
@@ -61,6 +63,7 @@ int lastMouseX = 0;
 int lastMouseY = 0;
 int prevMouseX = -1;
 int prevMouseY = -1;
+double lastMotionTime = 0.0;
 int mouseButtons = 0;
 int mouseModifiers = 0;
 int pickRequest = 0;
@@ -104,3 +107,46 @@ int accumCount = 0;
 
 Camera* cameras = nullptr;
 int currentCamera = 0;
+
+int generalMenu = 0;
+int movieMenu = 0;
+int mainMenu = 0;
+int lightMenu = 0;
+int lightControlMenu = 0;
+int lightToggleMenu = 0;
+char messageText[kTextSize] = "";
+MessageIcon messageFlags = MessageIcon::Information;
+
+StarList* starList = nullptr;
+StarObj pickedStar = {};
+int starPicked = 0;
+StarObj anchorStar = {};
+char anchorLabel[2 * kPanelTextSize + 8] = "";
+int showAnchor = 0;
+int showRaDec = 0;
+
+float logScaleSpinner = 0.0f;
+char hdNumberText[kPanelTextSize] = "";
+char hicNumberText[kPanelTextSize] = "";
+char commonNameText[kPanelTextSize] = "";
+char constellationText[kPanelTextSize] = "";
+char constCodeText[kPanelTextSize] = "";
+char bvText[kPanelTextSize] = "";
+char absVMagText[kPanelTextSize] = "";
+char spTypeText[kPanelTextSize] = "";
+char luminosityText[kPanelTextSize] = "";
+char posXText[kPanelTextSize] = "";
+char posYText[kPanelTextSize] = "";
+char posZText[kPanelTextSize] = "";
+char distErrText[kPanelTextSize] = "";
+char logScaleText[kPanelTextSize] = "";
+char distParsecText[kPanelTextSize] = "";
+char distLightYearText[kPanelTextSize] = "";
+char spaceVelXText[kPanelTextSize] = "";
+char spaceVelYText[kPanelTextSize] = "";
+char spaceVelZText[kPanelTextSize] = "";
+char peculiarVelXText[kPanelTextSize] = "";
+char peculiarVelYText[kPanelTextSize] = "";
+char peculiarVelZText[kPanelTextSize] = "";
+char galLText[kPanelTextSize] = "";
+char galBText[kPanelTextSize] = "";

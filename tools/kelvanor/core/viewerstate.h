@@ -4,11 +4,15 @@
 // core, the scene, the control panel and the world-in-miniature windows share.
 // Defined in viewerstate.cpp; values noted are those after start-up.
 
+#include "starlist/starobj.h"
+
 #include <cstdint>
 #include <cstdio>
 
 class MovieRecord;
 struct Camera;
+class StarList;
+enum class MessageIcon;
 
 // ---- hook table (all null after initViewer; an input hook returns 1 when it consumed the event)
 using PanelHook = void (*)();
@@ -31,6 +35,7 @@ extern HelpHook helpHook;                  // asked first by the key help; 1 rep
 // ---- sizes of the name buffers
 constexpr int kNameSize = 512;             // script, movie file head, program directory
 constexpr int kTextSize = 1024;            // window title, about text
+constexpr int kPanelTextSize = 300;        // text fields of the control panel
 
 // ---- movie and names
 extern MovieRecord* theMovie;              // the loaded movie script; null without one
@@ -91,6 +96,7 @@ extern int lastMouseX;                     // last pointer x
 extern int lastMouseY;                     // last pointer y, bottom-up
 extern int prevMouseX;                     // pointer x before the last motion; -1 when no flick can follow
 extern int prevMouseY;                     // pointer y before the last motion, bottom-up
+extern double lastMotionTime;              // wall-clock seconds of the last drag event
 extern int mouseButtons;                   // held buttons: bit 0 left, bit 1 middle, bit 2 right
 extern int mouseModifiers;                 // GLUT modifiers at the last mouse event
 extern int pickRequest;                    // 1: the next display call runs only the pick pass
@@ -139,3 +145,49 @@ extern int accumCount;                     // frames accumulated since the last 
 // ---- cameras (no camera file is ever loaded)
 extern Camera* cameras;                    // camera records
 extern int currentCamera;                  // 1-based camera applied before drawing; 0 none
+
+// ---- pop-up menus (built only while useMenus is set) and notice boxes
+extern int generalMenu;                    // GLUT id of the General menu, 0 before it is built
+extern int movieMenu;                      // GLUT id of the Movie menu
+extern int mainMenu;                       // GLUT id of the main menu
+extern int lightMenu;                      // GLUT id of the Light menu
+extern int lightControlMenu;               // GLUT id of the menu that picks the controlled light
+extern int lightToggleMenu;                // GLUT id of the menu that switches lights
+extern char messageText[kTextSize];        // text of the last notice box
+extern MessageIcon messageFlags;           // icon of the last notice box
+
+// ---- the star catalogue and the picked star
+extern StarList* starList;                 // the star catalogue, one instance; null before the scene
+extern StarObj pickedStar;                 // copy of the picked record, or of the anchor
+extern int starPicked;                     // 1 while pickedStar holds a catalogue star
+extern StarObj anchorStar;                 // pseudo-star where a pick hit no star; HD -2
+extern char anchorLabel[2 * kPanelTextSize + 8];  // label of the anchor: " (l,b)"
+extern int showAnchor;                     // the anchor's label is drawn
+extern int showRaDec;                      // equatorial instead of galactic texts
+
+// ---- the control panel's live variables and texts that the viewer core reads and writes
+extern float logScaleSpinner;              // mirror of the log scale
+extern char hdNumberText[kPanelTextSize];       // picked star: HD number
+extern char hicNumberText[kPanelTextSize];      // picked star: HIC number
+extern char commonNameText[kPanelTextSize];     // picked star: common name
+extern char constellationText[kPanelTextSize];  // picked star: constellation name
+extern char constCodeText[kPanelTextSize];      // picked star: constellation code
+extern char bvText[kPanelTextSize];             // picked star: B-V
+extern char absVMagText[kPanelTextSize];        // picked star: absolute magnitude
+extern char spTypeText[kPanelTextSize];         // picked star: spectral type
+extern char luminosityText[kPanelTextSize];     // picked star: luminosity
+extern char posXText[kPanelTextSize];           // picked star: unit direction, x
+extern char posYText[kPanelTextSize];           // picked star: unit direction, y
+extern char posZText[kPanelTextSize];           // picked star: unit direction, z
+extern char distErrText[kPanelTextSize];        // picked star: distance error in percent
+extern char logScaleText[kPanelTextSize];       // picked star: log10 distance in metres
+extern char distParsecText[kPanelTextSize];     // picked star: distance in parsecs
+extern char distLightYearText[kPanelTextSize];  // picked star: distance in light years
+extern char spaceVelXText[kPanelTextSize];      // picked star: velocity relative to the Sun, x
+extern char spaceVelYText[kPanelTextSize];      // picked star: velocity relative to the Sun, y
+extern char spaceVelZText[kPanelTextSize];      // picked star: velocity relative to the Sun, z
+extern char peculiarVelXText[kPanelTextSize];   // picked star: velocity relative to the LSR, x
+extern char peculiarVelYText[kPanelTextSize];   // picked star: velocity relative to the LSR, y
+extern char peculiarVelZText[kPanelTextSize];   // picked star: velocity relative to the LSR, z
+extern char galLText[kPanelTextSize];           // picked star: galactic longitude or right ascension
+extern char galBText[kPanelTextSize];           // picked star: galactic latitude or declination
