@@ -14,6 +14,9 @@
 struct Constellation;
 struct ExtrasolarPlanet;
 
+// Largest ptLarge: the renderer's size index reaches 2 ptLarge and must stay below kNumBuckets.
+constexpr int kMaxPtLarge = 31;
+
 // Warp of a star's angle from the warp direction: (angle, angleFrm, angleTo) -> new angle, radians.
 using SphWarpFn = double (*)(double, double, double);
 
@@ -85,6 +88,60 @@ public:
     double callSphWarpHook(double angle);
     int setStarPosition(PowerVec pos, int index);
 
+    // --- Star parameters: the whole settings block and its "Star Parameters" file ---
+    StarParameter getStarParameter();
+    // Applies every group of the block that differs from the current settings. A refused
+    // group is reported by its key and the later groups are still applied; -1 when any was
+    // refused.
+    int setStarParameter(StarParameter block);
+    // All or nothing: the first bad line is reported and nothing is applied (-1). A file that
+    // reads cleanly is applied and gives 1, even when a setting of it is refused.
+    int readStarParameter(const char* file, const char* dataDir, bool quiet);
+    int writeStarParameterBlock(std::FILE* fp, StarParameter block);
+    int writeStarParameterToStream(std::FILE* fp);
+    int writeStarParameter(const char* file);
+
+    // --- Selection and display settings: 1 when stored, -1 (with a message) when refused ---
+    int setZRangeOn(double inMinZ, double inMaxZ);
+    void setZRangeOff();
+    int setVMagRangeOn(double inMinVMag, double inMaxVMag);
+    void setVMagRangeOff();
+    int setAbsMagRangeOn(double inMinAbsMag, double inMaxAbsMag);
+    void setAbsMagRangeOff();
+    int setSptypeRangeOn(int spClass, double rangeMin, double rangeMax);
+    int setSptypeRangeOff(int spClass);
+    void setSptypeSelectionOn();
+    void setSptypeSelectionOff();
+    int setPtFaint(float inPtFaint);
+    // Sizes above kMaxPtLarge are lowered to it.
+    int setPtLarge(int inPtLarge);
+    int setPXsizeTex(int inPtsizeTex);
+    int ptSizeRescaleHint(int mode, float fixedLum);
+    void setStarSizeBias(float bias);
+    void addStarSizeBias(float delta);
+    // The texture setters release the current star texture (GL context needed when one exists).
+    int setStarTextureFile(const char* inTexFile, double inTexSize);
+    int setStarTextureAiry(float inFilterSize, float inFilterCutoff, float inTelescopeDiam);
+    int setStarTextureGauss(float inFilterSize, float inFilterCutoff);
+    int setStarTextureFFT(float inFilterSize, float inFilterExp, float inFilterCutoff, float inFilterOrder,
+                          const float inFilterRGB[3], int inFilterType);
+    int setStarTextureParaFilter(int inTexParaMinFilter, int inTexParaMagFilter);
+    int setStarTextureScale(double inTexScale);
+    int setStarScale(float inStarScale);
+    int setExposure(float inExposure);
+    int setTuneIntensity(float inTuneIntensity);
+    // Out of [-10, 20]: reported, clamped and stored; always 1.
+    int setVMagMin(float inVMagMin);
+    int setLSR(const double inLSR[3]);
+    int setConstellationColors(const float inLineColor[4], const float inBoundColor[4]);
+    // Checked against the GL line-width range of the current context ([1, 1] without one).
+    int setConstellationLineWidth(float inLineWidth, float inBoundWidth);
+    int setConstellationStipple(int inLineStipple, int inBoundStipple);
+    int setLabelScale(float inLabelScale);
+    int setExtrasolarPlanetOrbitScale(float inExtrasolarPlanetOrbitScale);
+    // The log-scale window of the renderer; logScaleRangeOn is left as it is.
+    int setZRange(double inLogScaleNear, double inLogScaleFar);
+
     // --- Colour maps ---
     int loadColorMapBV(const char* file, float bvStart, float bvEnd);
     int loadColorMapSpType(const char* file);
@@ -105,7 +162,7 @@ public:
     std::int32_t withSun;             // the table begins with the Sun
     std::int32_t zFirst, zLast;       // record window of zRange_selection
     float ptFaint;                    // faint-point fraction, [0, 1]
-    std::int32_t ptLarge;             // large-point size, 1..64
+    std::int32_t ptLarge;             // large-point size, 1..kMaxPtLarge
     std::int32_t faintThreshold;      // trunc(1024 ptFaint)
     std::int32_t largeThreshold;      // 1024 ptLarge^2
     GLuint starTexture;               // 0 = to be built by the next draw
