@@ -447,4 +447,15 @@ TEST_F(Input, PlayKeysSetTheModeAndPlay)
     EXPECT_EQ(playEveryFrame, 0);
 }
 
+TEST_F(Input, InformationKeyPrintsTheViewAndMatrices)
+{
+    testing::internal::CaptureStderr();
+    keyboard('I', 0, 0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.rfind("\nCurrent View\nviewPos   = ", 0), 0u) << out;
+    EXPECT_NE(out.find("Modelview:\n  1.000   0.000   0.000   0.000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  0.000   0.000  -1.000   1.000\nProjection:\n"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 22), "Viewport: 0 0 640 640\n");
+}
+
 }  // namespace
