@@ -22,6 +22,14 @@ using SphWarpFn = double (*)(double, double, double);
 
 constexpr int kNumBuckets = 64;
 
+// Star drawing: the flags argument of drawStars.
+constexpr int kStarFileColor = 0x1;   // times the record's file colour
+constexpr int kStarMapColor = 0x2;    // times the colour-map colour, when a map is loaded
+constexpr int kStarWhite = 0x4;       // white base colour, no factor of its own
+constexpr int kStarDistColor = 0x8;   // times the colour of the record's log distance
+constexpr int kStarTextured = 0x10;   // large stars as textured sprites, when a texture exists
+constexpr int kStarDepthWrite = 0x20; // write depth while drawing stars
+
 // The star catalogue and every star display setting. One instance in the viewer; records
 // are handed out as copies. Results are 1 for success and -1 for failure unless noted.
 class StarList {
@@ -147,6 +155,33 @@ public:
     int loadColorMapSpType(const char* file);
     int setWhichColorMap(int which);
     void applyColorMap();
+
+    // --- Star drawing (stardraw.cpp) ---
+    // Draws every selected star of the table relative to the eye of the current modelview
+    // matrix, whose unit is 10^scale metres. A viewport side below 1 reads the GL viewport.
+    void drawStars(double scale, int flags, int viewportW, int viewportH);
+    // Renders the stars in selection mode around the window point (x, y from the top) and
+    // copies the hit nearest the eye into out. The hit count; 0 (out untouched) for no hit
+    // and for an overflowing selection buffer.
+    int pickStar(int x, int y, double scale, StarObj* out, float pickSize, const int viewport[4]);
+    // Point size in half pixels (1..63) and intensity (0..255) of a star of apparent
+    // magnitude mag: 0, or 1 with *size 0 when the star is too faint to draw.
+    int starPointParams(int* size, int* intensity, float mag, float starScale, float pixelAngle);
+    // The same from a fixed-point glow value with dithering of faint stars; no caller.
+    int starPointParamsDithered(int* size, int* intensity, int value, int seed, int faintSize,
+                                int faintIntensity);
+    ColorRGBA colorOfStar(const StarObj* star, int flags, int intensity);
+    // 1 when the spectral selection lets the class letter and number through.
+    int passSpectralFilter(char spClass, float spNum);
+    // Colours and vertices of n points, inside an open point batch.
+    void drawPointBucket(const PointRec* recs, int n);
+    // One textured quad facing the eye at pos (relative to the eye) whose texture's
+    // half-energy radius covers a point of the given size.
+    void drawStarSprite(const double pos[3], const double up[3], const ColorRGBA* colour, double pixelAngle,
+                        int size, double aspectCorr);
+    void initRenderTables();
+    // Reverses the bytes of each of count items of size bytes in place; no caller.
+    void swapBytes(void* data, int count, int size);
 
     // --- Fields ---
     AllocFn allocFn;                  // allocation of every table below
