@@ -106,13 +106,15 @@ void pickStarAt(int x, int y)
 {
     if (!starList)
         return;
+    MainWindowScope scope;
     GLint vp[4];
     drawingAreaViewport(vp);
-    // The star catalogue's pick (StarList::pickStar) renders in selection mode around the
-    // point and fills a copy of the hit; it joins here with the star drawing. Only a
-    // positive hit count is a pick.
-    const int hits = 0;
+    // Only a positive hit count is a pick: the record is taken from a copy, so that a failed
+    // pick leaves the picked star as it was.
+    StarObj hit{};
+    const int hits = starList->pickStar(x, y, currLogScale, &hit, 1.0f, vp);
     if (hits > 0) {
+        pickedStar = hit;
         starPicked = 1;
         updatePickedStarInfo();
     } else {

@@ -248,6 +248,82 @@ TEST_F(Picked, AnchorUnderAWindowPoint)
     EXPECT_EQ(anchorStar.pos.p, before.p);
 }
 
+// From the Sun, scene units of 10^16 m, looking along dir with up (0, 0, 1) or (0, 1, 0).
+void viewFromTheSun(const double dir[3])
+{
+    ViewRecord v = getDefaultView();
+    v.viewPos = {0.0, 0.0, 0.0, 16.0};
+    for (int i = 0; i < 3; ++i)
+        v.viewDir[i] = dir[i];
+    const bool alongZ = std::fabs(dir[2]) > 0.9;
+    v.viewUp[0] = 0.0, v.viewUp[1] = alongZ ? 1.0 : 0.0, v.viewUp[2] = alongZ ? 0.0 : 1.0;
+    setView(&v);
+}
+
+TEST_F(Picked, APickOnARenderedStarFillsItsTexts)
+{
+    const StarObj alpha = recordByHD(128620);
+    const double dir[3] = {alpha.pos.x, alpha.pos.y, alpha.pos.z};
+    viewFromTheSun(dir);
+    pickStarAt(320, 320);
+    EXPECT_EQ(starPicked, 1);
+    EXPECT_EQ(pickedStar.hd, 128620);
+    EXPECT_STREQ(hdNumberText, "128620");
+    EXPECT_STREQ(commonNameText, "Alpha Centauri");
+    EXPECT_STREQ(spTypeText, "G2.0(V)");
+
+    // A few pixels off still hits it; far off is empty sky.
+    pickStarAt(321, 318);
+    EXPECT_EQ(starPicked, 1);
+    pickStarAt(20, 20);
+    EXPECT_EQ(starPicked, 0);
+    EXPECT_EQ(pickedStar.hd, -2);
+}
+
+TEST_F(Picked, APickOnEmptySkyMakesTheAnchor)
+{
+    const double down[3] = {0.0, 0.0, -1.0};  // toward the south galactic pole: no star there
+    viewFromTheSun(down);
+    logScaleSpinner = 16.0f;
+    starPicked = 1;
+    pickStarAt(320, 319);
+    EXPECT_EQ(starPicked, 0);
+    EXPECT_EQ(pickedStar.hd, -2);
+    EXPECT_STREQ(commonNameText, "anchor");
+    EXPECT_STREQ(hdNumberText, "");
+    EXPECT_NEAR(anchorStar.pos.z, -1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(anchorStar.pos.p, 19.5);
+    EXPECT_STREQ(galBText, "-90.00");
+    EXPECT_EQ(std::string(anchorLabel), " (" + std::string(galLText) + ",-90.00)");
+}
+
+// More stars under the point than the selection buffer holds: no pick, the anchor instead.
+TEST_F(Picked, AnOverflowingPickIsNoPick)
+{
+    const std::string path = testing::TempDir() + "kel_picked_300.star";
+    std::FILE* fp = std::fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fprintf(fp, "NUM_STARS 300\nSIZE 1 16.4894\n");
+    for (int i = 1; i <= 300; ++i)  // one behind the other along (1, 0.1, 0.1)
+        std::fprintf(fp, "%d %g %g 0 0 0 0 0 0 0 0.5 8 1 1 1 1 A 0 V %d %d\n", i, 0.1 * i, 0.1 * i, 100 + i,
+                     100 + i);
+    std::fclose(fp);
+    StarList crowd;
+    char* files[] = {const_cast<char*>(path.c_str())};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(crowd.readStarFiles(1, files, 1, true), 1);
+    testing::internal::GetCapturedStderr();
+    std::remove(path.c_str());
+    starList = &crowd;
+
+    const double dir[3] = {1.0, 0.1, 0.1};
+    viewFromTheSun(dir);
+    starPicked = 1;
+    pickStarAt(320, 320);
+    EXPECT_EQ(starPicked, 0);
+    EXPECT_EQ(pickedStar.hd, -2);
+}
+
 // Runs the orbit that lookAtStar started to its end.
 void finishTurn()
 {
