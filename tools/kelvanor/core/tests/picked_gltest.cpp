@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -300,7 +301,8 @@ TEST_F(Picked, APickOnEmptySkyMakesTheAnchor)
 // More stars under the point than the selection buffer holds: no pick, the anchor instead.
 TEST_F(Picked, AnOverflowingPickIsNoPick)
 {
-    const std::string path = testing::TempDir() + "kel_picked_300.star";
+    // Named for this process: other test runs may share the temporary directory.
+    const std::string path = testing::TempDir() + "kel_picked_300." + std::to_string(getpid()) + ".star";
     std::FILE* fp = std::fopen(path.c_str(), "w");
     ASSERT_NE(fp, nullptr);
     std::fprintf(fp, "NUM_STARS 300\nSIZE 1 16.4894\n");
