@@ -2,6 +2,7 @@
 
 #include "movie/movierecord.h"
 #include "platform/msgbox.h"
+#include "tools/kelvanor/core/dump.h"
 #include "tools/kelvanor/core/mainwindow.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
@@ -244,14 +245,11 @@ int movieMenuHandler(int value)
     case 302: {
         stopViewMotions();
         moviePlayCount = 0;
-        if (readDumpRequest(stdin, movieFileHead, sizeof movieFileHead, &frameNumOffset)) {
-            // The movie's frames are rendered and written here once frame dumps are built.
-        }
+        if (readDumpRequest(stdin, movieFileHead, sizeof movieFileHead, &frameNumOffset))
+            dumpMovie(1);
         return 1;
     }
-    case 303:
-        // The numbered screen dump of the front buffer runs here once screen dumps are built.
-        return 1;
+    case 303: dumpScreen(nullptr, GL_FRONT); return 1;
     case 304:
         toggle(&showFrameNumber);
         redisplayMain();
