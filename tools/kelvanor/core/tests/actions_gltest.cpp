@@ -12,6 +12,8 @@
 #include <climits>
 #include <string>
 #include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,6 +136,71 @@ TEST_F(Actions, ReloadKeepsTheOldMovieWhenTheScriptNoLongerLoads)
     EXPECT_EQ(fovy, last.fovy);
     delete theMovie;
     theMovie = nullptr;
+}
+
+// Standard input answers the questions of "Dump Frames" (302).
+class StdinFrom {
+public:
+    explicit StdinFrom(const std::string& path) { EXPECT_NE(std::freopen(path.c_str(), "r", stdin), nullptr); }
+    ~StdinFrom() { std::freopen("/dev/null", "r", stdin); }
+};
+
+TEST_F(Actions, DumpFramesReadsItsAnswersFromStandardInput)
+{
+    useMovie("movie3.script");
+    const std::string dir = testing::TempDir() + "kel_dump302." + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string answers = dir + "/answers.txt";
+    std::FILE* fp = std::fopen(answers.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fprintf(fp, "%s/shot\n40\n", dir.c_str());
+    std::fclose(fp);
+    {
+        StdinFrom in(answers);
+        moviePlayCount = INT_MAX;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        processMenu(302);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(moviePlayCount, 0);
+    EXPECT_EQ(frameNumOffset, 40);
+    EXPECT_EQ(std::string(movieFileHead), dir + "/shot");
+    for (int f = 40; f <= 42; ++f) {
+        const std::string frame = dir + "/shot.00" + std::to_string(f) + ".pnm";
+        EXPECT_EQ(access(frame.c_str(), R_OK), 0) << frame;
+        std::remove(frame.c_str());
+    }
+    EXPECT_NE(access((dir + "/shot.0043.pnm").c_str(), F_OK), 0);
+
+    // End of input cancels and keeps the previous answers.
+    {
+        StdinFrom in("/dev/null");
+        testing::internal::CaptureStderr();
+        processMenu(302);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("- cancelled.\n"), std::string::npos);
+    }
+    EXPECT_EQ(frameNumOffset, 40);
+    EXPECT_EQ(std::string(movieFileHead), dir + "/shot");
+    std::remove(answers.c_str());
+    rmdir(dir.c_str());
+    movieFileHead[0] = '\0';
+    frameNumOffset = 0;
+}
+
+TEST_F(Actions, InsertDumpsTheScreenWithAMovieOnly)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "screen.%04d.pnm", screenDumpCount);
+    special(GLUT_KEY_INSERT, 0, 0);  // no movie: nothing
+    EXPECT_NE(access(name, F_OK), 0);
+    useMovie("movie3.script");
+    testing::internal::CaptureStderr();
+    special(GLUT_KEY_INSERT, 0, 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Screen dumped to file"), std::string::npos);
+    EXPECT_EQ(access(name, R_OK), 0) << name;
+    std::remove(name);
 }
 
 TEST_F(Actions, FrameActionsWithinTheMovieOnly)

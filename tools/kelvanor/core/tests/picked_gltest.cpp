@@ -281,6 +281,20 @@ TEST_F(Picked, APickOnARenderedStarFillsItsTexts)
     EXPECT_EQ(pickedStar.hd, -2);
 }
 
+TEST_F(Picked, APickRequestPicksInTheNextDisplay)
+{
+    const StarObj sirius = recordByHD(48915);
+    const double dir[3] = {sirius.pos.x, sirius.pos.y, sirius.pos.z};
+    viewFromTheSun(dir);
+    pickRequest = 1;
+    pickX = 320;
+    pickY = 320;
+    display();
+    EXPECT_EQ(pickRequest, 0);
+    EXPECT_EQ(starPicked, 1);
+    EXPECT_STREQ(commonNameText, "Sirius");
+}
+
 TEST_F(Picked, APickOnEmptySkyMakesTheAnchor)
 {
     const double down[3] = {0.0, 0.0, -1.0};  // toward the south galactic pole: no star there
