@@ -1,5 +1,6 @@
 #include "tools/kelvanor/core/actions.h"
 
+#include "foundation/textline.h"
 #include "movie/movierecord.h"
 #include "platform/msgbox.h"
 #include "tools/kelvanor/core/dump.h"
@@ -10,7 +11,6 @@
 
 #include <GL/freeglut.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -75,36 +75,17 @@ void addToggleEntry(const char* label, int flag, int value)
     glutAddMenuEntry(text, value);
 }
 
-// Skips white space; false at the end of the input.
-bool skipSpace(std::FILE* in)
+// The first word of the next line that has one, at most size - 1 characters; the rest of
+// that line is dropped. False at the end of the input.
+bool readAnswerWord(std::FILE* in, char* word, std::size_t size)
 {
-    int c;
-    do {
-        c = std::fgetc(in);
-        if (c == EOF)
-            return false;
-    } while (std::isspace(c));
-    std::ungetc(c, in);
-    return true;
-}
-
-// One word of at most size - 1 characters; what is left of the word and of its line is
-// dropped. False at the end of the input before any word.
-bool readWordLine(std::FILE* in, char* word, std::size_t size)
-{
-    if (!skipSpace(in))
-        return false;
-    std::size_t n = 0;
-    int c = std::fgetc(in);
-    while (c != EOF && !std::isspace(c)) {
-        if (n + 1 < size)
-            word[n++] = static_cast<char>(c);
-        c = std::fgetc(in);
+    char line[2 * kNameSize];
+    while (readTextLine(in, line, sizeof line, nullptr)) {
+        const char* cursor = line;
+        if (scanWord(&cursor, word, size) != WordScan::None)
+            return true;
     }
-    word[n] = '\0';
-    while (c != EOF && c != '\n')
-        c = std::fgetc(in);
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -283,14 +264,14 @@ int readDumpRequest(std::FILE* in, char* head, std::size_t size, int* offset)
     std::fprintf(stderr, "\nInput Frame's File Header (enter \"c\" to cancel) : ");
     char word[kNameSize];
     const std::size_t wordSize = size < sizeof word ? size : sizeof word;
-    if (wordSize == 0 || !readWordLine(in, word, wordSize) || std::strcmp(word, "c") == 0) {
+    if (wordSize == 0 || !readAnswerWord(in, word, wordSize) || std::strcmp(word, "c") == 0) {
         std::fprintf(stderr, "- cancelled.\n");
         return 0;
     }
 
     std::fprintf(stderr, "\nInput Frame Number Offset : ");
     char number[64];
-    if (!readWordLine(in, number, sizeof number)) {
+    if (!readAnswerWord(in, number, sizeof number)) {
         std::fprintf(stderr, "- cancelled.\n");
         return 0;
     }

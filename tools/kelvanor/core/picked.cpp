@@ -114,9 +114,7 @@ void pickStarAt(int x, int y)
     StarObj hit{};
     const int hits = starList->pickStar(x, y, currLogScale, &hit, 1.0f, vp);
     if (hits > 0) {
-        pickedStar = hit;
-        starPicked = 1;
-        updatePickedStarInfo();
+        selectRecord(hit);
     } else {
         starPicked = 0;
         takeAnchor(x, y);
