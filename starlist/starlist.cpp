@@ -202,6 +202,9 @@ StarObj StarList::makeSunObj()
 
 void StarList::freeStars()
 {
+    // Constellation segments and planet hosts point into the table.
+    freeConstellations();
+    freeExtrasolarPlanets();
     if (stars) {
         for (int i = 0; i < numStars; ++i) {
             if (stars[i].planets)

@@ -7,12 +7,11 @@
 #include "foundation/powervec.h"
 #include "starlist/colormap.h"
 #include "starlist/colors.h"
+#include "starlist/constellation.h"
+#include "starlist/planets.h"
 #include "starlist/starobj.h"
 #include "starlist/starparam.h"
 #include "starlist/textlines.h"
-
-struct Constellation;
-struct ExtrasolarPlanet;
 
 // Largest ptLarge: the renderer's size index reaches 2 ptLarge and must stay below kNumBuckets.
 constexpr int kMaxPtLarge = 31;
@@ -65,6 +64,7 @@ public:
     // --- Reports ---
     void printStarInfo(const StarObj* star, std::FILE* fp);
     void printStarObjs(const StarObj* records, int n, std::FILE* fp);
+    void printPlanetInfo(const ExtrasolarPlanet* planet, std::FILE* fp);
 
     // --- Derived values ---
     void resetPtSize();
@@ -79,6 +79,9 @@ public:
     // --- Records ---
     int getStar(StarObj* out, int index);
     int getStarByHD(StarObj* out, int hd);
+    // The label star of a constellation: by a word of its name or by its code, case ignored.
+    int getConstellationStarByName(StarObj* out, const char* name);
+    int getConstellationStarByCode(StarObj* out, const char* code);
     // Catalogue stars, the Sun not counted.
     int getNumStars();
 
@@ -182,6 +185,46 @@ public:
     void initRenderTables();
     // Reverses the bytes of each of count items of size bytes in place; no caller.
     void swapBytes(void* data, int count, int size);
+
+    // --- Constellations (constellation.cpp) ---
+    // Reads a constellation file against the loaded star table; all or nothing: a failed
+    // load keeps the previous table.
+    int loadConstellation(const char* file);
+    // Boundaries, figures and names around the eye; onlyName null draws every constellation;
+    // with hdCount > 0 only the segments between stars of hdList.
+    void drawConstellations(double scale, int showLines, int showNames, int showBoundaries, const char* onlyName,
+                            const int* hdList, int hdCount);
+    // Releases the table; it is then empty.
+    void freeConstellations();
+    int getNumConstellations();
+    const char* getConstellationName(int i);
+    const char* getConstellationCode(int i);
+    // 2 numSegments record indices (std::malloc; the caller frees them), or null.
+    int* getConstellationLineSet(int i, int* numSegments);
+
+    // --- Extrasolar planets (planets.cpp) and labels (labels.cpp) ---
+    int loadExtrasolarPlanets(const char* file);
+    // Releases the planet table and the stars' planet lists.
+    void freeExtrasolarPlanets();
+    // Orbits around their hosts; labelMode 1 or 2 adds the host's label (as drawLabelOfStar).
+    void drawAllPlanets(double scale, int labelMode);
+    void drawPlanetOfStar(const StarObj* star, double scale, int labelMode);
+    void drawPlanetOfStar(int index, double scale, int labelMode);
+    void drawPlanet(const ExtrasolarPlanet* p, double scale, int labelMode);
+    void drawPlanet(int index, double scale, int labelMode);
+    void drawOnePlanet(const ExtrasolarPlanet* p, double scale, int labelMode);
+    // Ellipse of semi-major axis a and axis ratio ratio in the y-z plane, one focus at 0.
+    void drawOrbitEllipse(double a, double ratio, double e);
+    // mode 0 no text, 1 the name, 2 the HD number; withErrBar adds the distance-error bar.
+    void drawLabelOfStar(const StarObj* star, double scale, int mode, int withErrBar);
+    void drawLabelOfStar(int index, double scale, int mode, int withErrBar);
+    void drawLabelOfStar(int index, double scale, const char* text, int withErrBar);
+    void drawLabel(const StarObj* star, double scale, const char* text, int withErrBar);
+    // Stroke text facing the viewer at the current position: align 1 ends there, 2 is
+    // centred, 0 and 3 start there.
+    void drawLabelText(const char* text, float size, int align);
+    int getNumExtrasolarPlanets();
+    const ExtrasolarPlanet* getExtrasolarPlanet(int i);
 
     // --- Fields ---
     AllocFn allocFn;                  // allocation of every table below
