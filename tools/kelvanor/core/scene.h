@@ -7,8 +7,8 @@
 // Not connected yet, for want of the parts they need: the Milky-Way and Earth models, the
 // Sun's particles, the orrery's drawing, the spanning tree and the
 // world-in-miniature windows, the control panel, the scene's keyboard, mouse and motion hooks,
-// the picked star's pick, photo registration and star measurement, constellations, labels,
-// extrasolar planets, velocity trails and error bars. Each step that waits for one of them is
+// the picked star's pick, photo registration and star measurement, velocity trails and
+// error bars. Each step that waits for one of them is
 // marked where it belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump
 // waits for the control panel and the viewer's frame and quarter-view actions.
 
@@ -93,3 +93,9 @@ Sexagesimal splitSexagesimal(double value);
 std::vector<std::string> starInfoLines();
 // Extra height of the box for a star with numPlanets extrasolar planets.
 float starInfoExtraHeight(int numPlanets, int withPlanets);
+// The lines of one extrasolar planet in that box.
+struct ExtrasolarPlanet;
+std::vector<std::string> planetInfoLines(const ExtrasolarPlanet& planet);
+// The picked star's marks are drawn, except while the registration marks show before a fit,
+// when all three correspondence slots must hold the picked star's HD number.
+bool pickedMarksShown();

@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -216,6 +217,21 @@ std::vector<std::string> starInfoLines()
     return lines;
 }
 
+std::vector<std::string> planetInfoLines(const ExtrasolarPlanet& planet)
+{
+    return {formatLine("mass: %.2f jupiter", planet.mass), formatLine("orbit period: %.2f d", planet.period),
+            formatLine("semimajor: %.2f AU", planet.semiMajorAxis),
+            formatLine("eccentricity: %.2f", planet.eccentricity)};
+}
+
+bool pickedMarksShown()
+{
+    if (!showRegLabels || imageRegistered)
+        return true;
+    const int hd = std::atoi(hdNumberText);
+    return corrStar1.hd == hd && corrStar2.hd == hd && corrStar3.hd == hd;
+}
+
 float starInfoExtraHeight(int numPlanets, int withPlanets)
 {
     if (numPlanets <= 0)
@@ -250,19 +266,43 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
     // Waits for the spanning tree: StarList::drawMST while showMST.
     if (showStars && starList)
         starList->drawStars(logScale, starFlags, areaW, areaH);
-    // Wait for their Parts: distance error bars (StarList::drawStarDistErr) while
-    // showDistErrorBars; constellation lines, names and boundaries
-    // (StarList::drawConstellations); velocity trails (StarList::drawStarVelocities).
+    // Waits for its Part: distance error bars (StarList::drawStarDistErr) while
+    // showDistErrorBars.
+    if (starList && (showConstellationLines || showConstellationNames || showConstellationBounds) &&
+        (!showPickedConstellationOnly || starPicked)) {
+        char only[sizeof pickedStar.constellName + 1];
+        std::snprintf(only, sizeof only, "%.*s", static_cast<int>(strnlen(pickedStar.constellName, sizeof pickedStar.constellName)),
+                      pickedStar.constellName);
+        glLineWidth(1.5f);
+        glColor4f(0.7f, 0.7f, 0.3f, 0.6f);
+        starList->drawConstellations(logScale, showConstellationLines, showConstellationNames,
+                                     showConstellationBounds, showPickedConstellationOnly ? only : nullptr, nullptr, 0);
+        glLineWidth(1.0f);
+    }
+    // Waits for its Part: velocity trails (StarList::drawStarVelocities).
 
     if (showEquatorialGrid)
         drawSkyGrid(1, showGridDetail);
     if (showGalacticGrid)
         drawSkyGrid(2, showGridDetail);
 
-    // Wait for labels and extrasolar planets: the picked star's marks
-    // (StarList::drawLabelOfStar, StarList::drawPlanetOfStar) while starPicked, every
-    // extrasolar planet (StarList::drawAllPlanets) while showExoplanets, the anchor's label
-    // (StarList::drawLabel) while showAnchor.
+    const int labelMode = showCommonName ? 1 : 2;
+    if (starList && starPicked && pickedMarksShown()) {
+        glColor4f(0.8f, 0.8f, 0.8f, 1.0f);
+        starList->drawLabelOfStar(&pickedStar, logScale, labelMode, showPickedErrorBars);
+        if (pickedStar.numPlanets > 0) {
+            glColor4f(0.4f, 0.4f, 0.6f, 0.7f);
+            starList->drawPlanetOfStar(&pickedStar, logScale, labelMode);
+        }
+    }
+    if (starList && showExoplanets) {
+        glColor4f(0.4f, 0.4f, 0.6f, 0.7f);
+        starList->drawAllPlanets(logScale, showStarName ? labelMode : 0);
+    }
+    if (starList && showAnchor) {
+        glColor4f(0.8f, 0.8f, 0.2f, 1.0f);
+        starList->drawLabel(&anchorStar, logScale, anchorLabel, 0);
+    }
 
     if (cubeAtPickedStar)
         drawCubesAtPickedStar(logScale);
@@ -317,8 +357,11 @@ void drawRegisteredImage(float opacity)
 
     if (showRegLabels) {
         glColor4f(0.8f, 0.8f, 0.2f, 1.0f);
-        // The labels of the correspondence stars (StarList::drawLabelOfStar) wait for the
-        // labels' Part.
+        if (starList) {
+            for (const StarObj* c : {&corrStar1, &corrStar2, &corrStar3})
+                if (c->hd > 0)
+                    starList->drawLabelOfStar(c, currLogScale, showCommonName ? 1 : 2, 0);
+        }
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         glColor4f(0.8f, 0.8f, 0.2f, 1.0f);
@@ -485,8 +528,16 @@ void drawStarInfoText(int withPlanets)
         drawScreenText(text.c_str(), 0.02f, y, 0.00018f, 1, 0);
         y += 0.03f;
     }
-    // With withPlanets each planet follows in (0.4, 0.4, 0.6, 0.7) at size 0.00015: its
-    // mass, orbit period, semimajor axis and eccentricity. They wait for the extrasolar
-    // planets' record.
+    if (withPlanets && pickedStar.planets) {
+        for (int k = 0; k < pickedStar.numPlanets; ++k) {
+            if (!pickedStar.planets[k])
+                continue;
+            glColor4f(0.4f, 0.4f, 0.6f, 0.7f);
+            for (const std::string& text : planetInfoLines(*pickedStar.planets[k])) {
+                drawScreenText(text.c_str(), 0.02f, y, 0.00015f, 1, 0);
+                y += 0.03f;
+            }
+        }
+    }
     glLineWidth(1.0f);
 }

@@ -163,6 +163,7 @@ TEST_F(Scene, PickedStarBoxAndCubesAroundANearPickedStar)
     EXPECT_TRUE(nearColour(fill, Rgb{13, 13, 13}, 3)) << fill.r << " " << fill.g << " " << fill.b;
     EXPECT_EQ(box[(200 * 640 + 320) * 3], 0);  // nothing below it
     showStarInfo = 0;
+    starPicked = 0;  // the cubes without the picked star's label
 
     // Cubes at a picked star 3 scene units ahead; none at 10 units or more.
     cubeAtPickedStar = 1;
