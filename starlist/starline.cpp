@@ -214,16 +214,19 @@ inline bool readInt(const char*& p, int* out)
     return true;
 }
 
-// Lines hold at most 511 characters, so a word always fits the 511 of "%511s".
-inline void readWord(const char*& p, char* out)
+// A word longer than the 511 characters of "%511s" is split there by the formatted reading.
+inline bool readWord(const char*& p, char* out)
 {
     const char* end = p;
     while (!endsItem(*end))
         ++end;
     const std::size_t n = std::size_t(end - p);
+    if (n > 511)
+        return false;
     std::memcpy(out, p, n);
     out[n] = '\0';
     p = end;
+    return true;
 }
 
 // Moves p to the next item; false at the end of the line.
@@ -240,9 +243,6 @@ int scanStarLine(const char* line, StarLineItems* it, const char** nameAt)
 {
     if (nameAt)
         *nameAt = nullptr;
-    // Beyond 511 characters a word could exceed its "%511s" and split like no item here does.
-    if (std::strlen(line) > 511)
-        return scanWithSscanf(line, it);
     const char* p = line;
     int count = 0;
     // Items in line order; the first that is not plain hands the whole line to sscanf, and a
@@ -261,14 +261,16 @@ int scanStarLine(const char* line, StarLineItems* it, const char** nameAt)
     }
     if (!nextItem(p))
         return count;
-    readWord(p, it->spClass);
+    if (!readWord(p, it->spClass))
+        return scanWithSscanf(line, it);
     if (!nextItem(p))
         return 17;
     if (!readFloat(p, &it->spNum))
         return scanWithSscanf(line, it);
     if (!nextItem(p))
         return 18;
-    readWord(p, it->lumClass);
+    if (!readWord(p, it->lumClass))
+        return scanWithSscanf(line, it);
     if (!nextItem(p))
         return 19;
     if (!readInt(p, &it->hd))
@@ -279,9 +281,11 @@ int scanStarLine(const char* line, StarLineItems* it, const char** nameAt)
         return scanWithSscanf(line, it);
     if (!nextItem(p))
         return 21;
+    const char* name = p;
+    if (!readWord(p, it->nameWord))
+        return scanWithSscanf(line, it);
     if (nameAt)
-        *nameAt = p;
-    readWord(p, it->nameWord);
+        *nameAt = name;
     return 22;
 }
 
