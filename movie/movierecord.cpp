@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/image.h"
+#include "foundation/mapfile.h"
 #include "foundation/textline.h"
 
 namespace {
@@ -35,9 +37,8 @@ MovieRecord::MovieRecord()
     for (int i = 0; i < kNumSessionTypes; ++i) {
         std::snprintf(sessionNames[i], kSessionNameSize, "%s", kSessionNameTable[i]);
     }
-    // GAP: the record's allocation pair is also to be installed in the PNM module
-    // (setPNMMemFuncs) and the image utilities (setImageUtilAllocator); neither module
-    // exists yet, so the calls are left out until they do.
+    setPNMMemFuncs(allocFn, freeFn);
+    setImageUtilAllocator(allocFn, freeFn);
 }
 
 MovieRecord::~MovieRecord()

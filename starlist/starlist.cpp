@@ -7,6 +7,7 @@
 
 #include "foundation/fatal.h"
 #include "foundation/helpers.h"
+#include "foundation/imagefile.h"
 #include "starlist/starfile.h"
 
 namespace {
@@ -102,8 +103,8 @@ StarList::StarList()
 
     allocFn = standardAlloc;
     freeFn = standardFree;
-    // GAP: the image-file readers, the spanning-tree module and the FFT take this allocation
-    // pair once those modules exist.
+    setImageFileAllocator(allocFn, freeFn);
+    // GAP: the spanning-tree module and the FFT take this allocation pair once they exist.
 }
 
 StarList::~StarList()

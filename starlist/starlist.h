@@ -14,10 +14,21 @@
 struct Constellation;
 struct ExtrasolarPlanet;
 
+// Largest ptLarge: the renderer's size index reaches 2 ptLarge and must stay below kNumBuckets.
+constexpr int kMaxPtLarge = 31;
+
 // Warp of a star's angle from the warp direction: (angle, angleFrm, angleTo) -> new angle, radians.
 using SphWarpFn = double (*)(double, double, double);
 
 constexpr int kNumBuckets = 64;
+
+// Star drawing: the flags argument of drawStars.
+constexpr int kStarFileColor = 0x1;   // times the record's file colour
+constexpr int kStarMapColor = 0x2;    // times the colour-map colour, when a map is loaded
+constexpr int kStarWhite = 0x4;       // white base colour, no factor of its own
+constexpr int kStarDistColor = 0x8;   // times the colour of the record's log distance
+constexpr int kStarTextured = 0x10;   // large stars as textured sprites, when a texture exists
+constexpr int kStarDepthWrite = 0x20; // write depth while drawing stars
 
 // The star catalogue and every star display setting. One instance in the viewer; records
 // are handed out as copies. Results are 1 for success and -1 for failure unless noted.
@@ -85,11 +96,92 @@ public:
     double callSphWarpHook(double angle);
     int setStarPosition(PowerVec pos, int index);
 
+    // --- Star parameters: the whole settings block and its "Star Parameters" file ---
+    StarParameter getStarParameter();
+    // Applies every group of the block that differs from the current settings. A refused
+    // group is reported by its key and the later groups are still applied; -1 when any was
+    // refused.
+    int setStarParameter(StarParameter block);
+    // All or nothing: the first bad line is reported and nothing is applied (-1). A file that
+    // reads cleanly is applied and gives 1, even when a setting of it is refused.
+    int readStarParameter(const char* file, const char* dataDir, bool quiet);
+    int writeStarParameterBlock(std::FILE* fp, StarParameter block);
+    int writeStarParameterToStream(std::FILE* fp);
+    int writeStarParameter(const char* file);
+
+    // --- Selection and display settings: 1 when stored, -1 (with a message) when refused ---
+    int setZRangeOn(double inMinZ, double inMaxZ);
+    void setZRangeOff();
+    int setVMagRangeOn(double inMinVMag, double inMaxVMag);
+    void setVMagRangeOff();
+    int setAbsMagRangeOn(double inMinAbsMag, double inMaxAbsMag);
+    void setAbsMagRangeOff();
+    int setSptypeRangeOn(int spClass, double rangeMin, double rangeMax);
+    int setSptypeRangeOff(int spClass);
+    void setSptypeSelectionOn();
+    void setSptypeSelectionOff();
+    int setPtFaint(float inPtFaint);
+    // Sizes above kMaxPtLarge are lowered to it.
+    int setPtLarge(int inPtLarge);
+    int setPXsizeTex(int inPtsizeTex);
+    int ptSizeRescaleHint(int mode, float fixedLum);
+    void setStarSizeBias(float bias);
+    void addStarSizeBias(float delta);
+    // The texture setters release the current star texture (GL context needed when one exists).
+    int setStarTextureFile(const char* inTexFile, double inTexSize);
+    int setStarTextureAiry(float inFilterSize, float inFilterCutoff, float inTelescopeDiam);
+    int setStarTextureGauss(float inFilterSize, float inFilterCutoff);
+    int setStarTextureFFT(float inFilterSize, float inFilterExp, float inFilterCutoff, float inFilterOrder,
+                          const float inFilterRGB[3], int inFilterType);
+    int setStarTextureParaFilter(int inTexParaMinFilter, int inTexParaMagFilter);
+    int setStarTextureScale(double inTexScale);
+    int setStarScale(float inStarScale);
+    int setExposure(float inExposure);
+    int setTuneIntensity(float inTuneIntensity);
+    // Out of [-10, 20]: reported, clamped and stored; always 1.
+    int setVMagMin(float inVMagMin);
+    int setLSR(const double inLSR[3]);
+    int setConstellationColors(const float inLineColor[4], const float inBoundColor[4]);
+    // Checked against the GL line-width range of the current context ([1, 1] without one).
+    int setConstellationLineWidth(float inLineWidth, float inBoundWidth);
+    int setConstellationStipple(int inLineStipple, int inBoundStipple);
+    int setLabelScale(float inLabelScale);
+    int setExtrasolarPlanetOrbitScale(float inExtrasolarPlanetOrbitScale);
+    // The log-scale window of the renderer; logScaleRangeOn is left as it is.
+    int setZRange(double inLogScaleNear, double inLogScaleFar);
+
     // --- Colour maps ---
     int loadColorMapBV(const char* file, float bvStart, float bvEnd);
     int loadColorMapSpType(const char* file);
     int setWhichColorMap(int which);
     void applyColorMap();
+
+    // --- Star drawing (stardraw.cpp) ---
+    // Draws every selected star of the table relative to the eye of the current modelview
+    // matrix, whose unit is 10^scale metres. A viewport side below 1 reads the GL viewport.
+    void drawStars(double scale, int flags, int viewportW, int viewportH);
+    // Renders the stars in selection mode around the window point (x, y from the top) and
+    // copies the hit nearest the eye into out. The hit count; 0 (out untouched) for no hit
+    // and for an overflowing selection buffer.
+    int pickStar(int x, int y, double scale, StarObj* out, float pickSize, const int viewport[4]);
+    // Point size in half pixels (1..63) and intensity (0..255) of a star of apparent
+    // magnitude mag: 0, or 1 with *size 0 when the star is too faint to draw.
+    int starPointParams(int* size, int* intensity, float mag, float starScale, float pixelAngle);
+    // The same from a fixed-point glow value with dithering of faint stars; no caller.
+    int starPointParamsDithered(int* size, int* intensity, int value, int seed, int faintSize,
+                                int faintIntensity);
+    ColorRGBA colorOfStar(const StarObj* star, int flags, int intensity);
+    // 1 when the spectral selection lets the class letter and number through.
+    int passSpectralFilter(char spClass, float spNum);
+    // Colours and vertices of n points, inside an open point batch.
+    void drawPointBucket(const PointRec* recs, int n);
+    // One textured quad facing the eye at pos (relative to the eye) whose texture's
+    // half-energy radius covers a point of the given size.
+    void drawStarSprite(const double pos[3], const double up[3], const ColorRGBA* colour, double pixelAngle,
+                        int size, double aspectCorr);
+    void initRenderTables();
+    // Reverses the bytes of each of count items of size bytes in place; no caller.
+    void swapBytes(void* data, int count, int size);
 
     // --- Fields ---
     AllocFn allocFn;                  // allocation of every table below
@@ -105,7 +197,7 @@ public:
     std::int32_t withSun;             // the table begins with the Sun
     std::int32_t zFirst, zLast;       // record window of zRange_selection
     float ptFaint;                    // faint-point fraction, [0, 1]
-    std::int32_t ptLarge;             // large-point size, 1..64
+    std::int32_t ptLarge;             // large-point size, 1..kMaxPtLarge
     std::int32_t faintThreshold;      // trunc(1024 ptFaint)
     std::int32_t largeThreshold;      // 1024 ptLarge^2
     GLuint starTexture;               // 0 = to be built by the next draw

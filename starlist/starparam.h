@@ -16,6 +16,13 @@ constexpr int _NO_COLOR_MAP = 0;
 constexpr int _USE_BV_COLOR_MAP = 1;
 constexpr int _USE_SPECTRAL_COLOR_MAP = 2;
 
+// texture_source values.
+constexpr int kTextureSourceNo = 0;
+constexpr int kTextureSourceAiry = 1;
+constexpr int kTextureSourceGauss = 2;
+constexpr int kTextureSourceFFT = 3;
+constexpr int kTextureSourceFile = 4;
+
 constexpr int kNumSpClasses = 8;  // O B A F G K M Other
 
 // A window of values that a selection passes.

@@ -331,8 +331,9 @@ void writeAll(const std::string& path, const Bytes& b)
 TEST(Deflate, GzipMemberBodyIsAChunk)
 {
     std::string dir = ::testing::TempDir();
-    std::string plainPath = dir + "/deflate_gzip_in";
-    std::string gzPath = dir + "/deflate_gzip_out";
+    const std::string pid = std::to_string(getpid());
+    std::string plainPath = dir + "/deflate_gzip_in_" + pid;
+    std::string gzPath = dir + "/deflate_gzip_out_" + pid;
     Bytes mixed = makeText(12000);
     Bytes noise = makeRandom(6000, 4);
     mixed.insert(mixed.end(), noise.begin(), noise.end());

@@ -47,7 +47,8 @@ Bytes makeRandom(std::size_t n, unsigned seed)
 
 std::string tempPath(const char* name)
 {
-    return ::testing::TempDir() + "/deflatezip_" + name;
+    // Per process: other test runs on the machine use the same directory.
+    return ::testing::TempDir() + "/deflatezip_" + std::to_string(getpid()) + "_" + name;
 }
 
 void writeFile(const std::string& path, const Bytes& b)

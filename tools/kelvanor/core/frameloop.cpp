@@ -277,13 +277,8 @@ void drawFrame(int pick, int jittered)
     }
 }
 
-void display()
+void renderDisplayFrame()
 {
-    if (pickRequest) {
-        drawFrame(1, 0);
-        pickRequest = 0;
-        return;
-    }
     if (!firstFrameShown) {
         firstFrameTime = getPerfTime();
         firstFrameShown = 1;
@@ -298,7 +293,6 @@ void display()
             std::fprintf(stderr, "FrameRate = %f Hz\n", frameRate);
         }
         glFlush();
-        glutSwapBuffers();
         return;
     }
 
@@ -335,6 +329,16 @@ void display()
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     averageAccumBuffer();
+}
+
+void display()
+{
+    if (pickRequest) {
+        drawFrame(1, 0);
+        pickRequest = 0;
+        return;
+    }
+    renderDisplayFrame();
     glutSwapBuffers();
     glFlush();
 }
@@ -347,7 +351,7 @@ void idle()
         return;
 
     if (dumpOnStart && firstFrameShown && getPerfTime() - firstFrameTime > 1.0) {
-        // The frames of the movie are written here once frame dumps are built.
+        dumpMovie(1);
         if (verbose)
             std::fprintf(stderr, "dump movie is done!\n\n");
         std::fflush(stdout);

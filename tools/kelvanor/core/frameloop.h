@@ -13,8 +13,13 @@ const JitterOffset* getJitterTable(int samples);
 // pass, jittered marks one pass of a jittered display.
 void drawFrame(int pick, int jittered);
 
-// GLUT display callback of the main window.
+// GLUT display callback of the main window: renderDisplayFrame, then the swap.
 void display();
+
+// Everything a display call draws, into the back buffer and without the swap, so that the
+// picture can be read back before it is shown: one pass, or the jittered passes with their
+// average left in frameBytes (top row first) and the last pass in the back buffer.
+void renderDisplayFrame();
 
 // GLUT idle callback: the movie's frame loop and the automatic motions.
 void idle();

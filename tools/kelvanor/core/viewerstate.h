@@ -4,11 +4,17 @@
 // core, the scene, the control panel and the world-in-miniature windows share.
 // Defined in viewerstate.cpp; values noted are those after start-up.
 
+#include "starlist/starobj.h"
+
 #include <cstdint>
 #include <cstdio>
 
 class MovieRecord;
 struct Camera;
+class StarList;
+class ParticleList;
+class Ephemeris;
+struct GlmModel;
 
 // ---- hook table (all null after initViewer; an input hook returns 1 when it consumed the event)
 using PanelHook = void (*)();
@@ -31,6 +37,7 @@ extern HelpHook helpHook;                  // asked first by the key help; 1 rep
 // ---- sizes of the name buffers
 constexpr int kNameSize = 512;             // script, movie file head, program directory
 constexpr int kTextSize = 1024;            // window title, about text
+constexpr int kPanelTextSize = 300;        // text fields of the control panel
 
 // ---- movie and names
 extern MovieRecord* theMovie;              // the loaded movie script; null without one
@@ -139,3 +146,147 @@ extern int accumCount;                     // frames accumulated since the last 
 // ---- cameras (no camera file is ever loaded)
 extern Camera* cameras;                    // camera records
 extern int currentCamera;                  // 1-based camera applied before drawing; 0 none
+
+// ---- the scene: objects made by initScene and released by deleteScene
+extern StarList* starList;                 // the star catalogue, one instance
+extern GlmModel* milkyWayModel;            // Milky-Way panorama around the eye
+extern GlmModel* earthModel;               // Earth, day side
+extern GlmModel* earthCloudModel;          // Earth, cloud layer
+extern GlmModel* earthNightModel;          // Earth, night side
+extern float milkyWayAlpha;                // opacity of the panorama
+extern ParticleList* sunParticles;         // the Sun as a particle set
+extern Ephemeris* ephemeris;               // planetary ephemeris; null: no orrery
+extern StarObj* brightStars;               // bright-star copies of the world-in-miniature windows
+extern char datasetName[kNameSize];        // the first star catalogue file
+extern StarObj anchorStar;                 // pseudo-star where a pick hit no star; HD -2
+extern char anchorLabel[2 * kPanelTextSize + 8];  // label of the anchor: " (l,b)"
+
+// ---- display flags of the scene (defaults set by initScene)
+extern int showSolarSystem;                // orrery or orbit circles
+extern int showPlanetLabels;               // names of the planets
+extern int showSun;                        // the Sun's particles
+extern int showColorMap;                   // star colours from the colour map
+extern int showTexturedStars;              // large stars as textured sprites
+extern int showStars;                      // the star catalogue
+extern int showMilkyWay;                   // the Milky-Way panorama
+extern int showStarInfo;                   // information box of the picked star
+extern int showPlanetInfo;                 // extrasolar planets in that box
+extern int showStarName;                   // names with the extrasolar planets
+extern int showConstellationLines;         // constellation figures
+extern int showConstellationNames;         // constellation names
+extern int showConstellationBounds;        // constellation boundaries
+extern int showPickedConstellationOnly;    // only the picked star's constellation
+extern int showEarth1000x;                 // the Earth enlarged a thousand times
+extern int showOrreryClock;                // date and time-zone text of the orrery
+extern int showDistErrorBars;              // distance error bars of every star
+extern int showPickedErrorBars;            // distance error bar of the picked star
+extern int showCommonName;                 // labels by common name instead of HD number
+extern int showEquatorialGrid;             // equatorial sky grid of the scene
+extern int showGalacticGrid;               // galactic sky grid of the scene
+extern int showGridDetail;                 // grid-point labels on those grids
+extern int showMST;                        // minimum spanning tree
+extern int showExamineWindows;             // frames of the examine windows
+extern int showImageOverlay;               // the photo as a two-dimensional overlay
+extern int showImage;                      // the registered photo on the sky
+extern int showAnchor;                     // the anchor's label
+extern int showRaDec;                      // equatorial instead of galactic texts
+extern int showExoplanets;                 // every extrasolar planet
+extern int darkSky;                        // dark blue instead of black background
+extern int showVelocityTrails;             // velocity trails of the stars
+extern int showVelocityErrors;             // error bars on the trails
+extern int starYear;                       // year of the shown star positions
+extern float trailLength;                  // years of a velocity trail
+extern float velocityErrScale;             // scale of the velocity error bars
+extern float textLabelSize;                // scale of text labels (star parameters' label_scale)
+extern float exoplanetOrbitScale;          // scale of drawn planet orbits
+extern float starSize;                     // star texture scale of the '+' and '-' keys
+// values read only by dormant panel actions
+extern int useGaussTexture;
+extern float gaussFilterSize;
+extern float gaussFilterCutoff;
+extern float luminosityBias;
+extern float starScaleValue;
+extern float ptFaintValue;
+extern float exposureValue;
+
+// ---- picked star and view lock
+extern StarObj pickedStar;                 // copy of the picked record, or of the anchor
+extern int starPicked;                     // 1 while pickedStar holds a catalogue star
+extern int pickX;                          // window point of a requested pick, x
+extern int pickY;                          // window point of a requested pick, y from the top
+extern int viewLocked;                     // 1: the view does not follow the mouse and the scale keys
+
+// ---- photo registration
+// A rectangle in window pixels, y down, with its drag mode: 0 none, 1 move, 2..5 corners
+// (top-left, top-right, bottom-left, bottom-right), 6..9 edges (top, bottom, left, right),
+// 10..12 correspondence markers 1..3.
+struct DragRect {
+    int x, y, w, h;
+    int mode;
+};
+extern unsigned int photoTexture;          // GL texture of the registered photo; 0 none
+extern double regMatrix[3][3];             // direction = regMatrix (u, v, 1), rows
+extern int imageRegistered;                // 1 after a successful fit
+extern float imageOpacity;                 // opacity of the photo
+extern int showRegLabels;                  // labels and outline of the registration
+extern StarObj corrStar1;                  // star of correspondence slot 1; HD 0 empty, -2 anchor
+extern StarObj corrStar2;                  // star of slot 2
+extern StarObj corrStar3;                  // star of slot 3
+extern float corrU1, corrV1;               // photo texture coordinates of slot 1
+extern float corrU2, corrV2;               // of slot 2
+extern float corrU3, corrV3;               // of slot 3
+extern DragRect overlayRect;               // the two-dimensional photo overlay
+
+// ---- star measurement
+constexpr int kMaxExamineWindows = 32;
+struct ExamineWindow {
+    DragRect rect;
+    unsigned char* modelPixels;            // stars alone, RGB top row first, or null
+    unsigned char* photoPixels;            // photo alone, or null
+    unsigned char* diffPixels;             // their difference, or null
+    double rms[4];                         // per channel R, G, B
+    double snr[4];
+};
+extern ExamineWindow examineWindows[kMaxExamineWindows];
+extern int numExamineWindows;              // windows in use
+extern int currentExamineWindow;           // the one the panel edits
+extern int hoveredExamineWindow;           // the one under the pointer, or -1
+extern float noiseCutoff;                  // brightness threshold of the comparison
+extern float texJitterSize;                // step of the texture-coordinate search
+extern int numJitterTrials;                // trials of that search
+extern int textureBorder;                  // pixels around a cut-out star tile
+extern int textureTileSize;                // pixels of a star tile
+extern int exportIndividualFiles;          // one file per tile instead of a sheet
+extern int imageDiffRequest;               // the next frame compares photo and stars
+extern int exportDiffRequest;              // the next frame writes the comparison images
+extern int jitterRequest;                  // the texture-coordinate search runs
+extern int measurePickedRequest;           // the next frame measures the picked star
+extern int measureFileRequest;             // the next frame measures the stars of hdFileText
+extern int extractPickedRequest;           // as measurePickedRequest, cutting out a tile
+extern int extractFileRequest;             // as measureFileRequest, cutting out tiles
+
+// ---- orrery clock
+extern int orreryDays;                     // days added to the current date
+extern float orreryHours;                  // hours added to the current time
+
+// ---- the control panel's live variables and texts that the viewer core reads and writes
+extern float logScaleSpinner;              // mirror of the log scale
+extern float fovySpinner;                  // mirror of fovy
+extern float aspectSpinner;                // mirror of the aspect
+extern int panelShowAxes;                  // mirror of showAxes
+extern int panelShowMeterCubes;            // mirror of showMeterCubes
+extern int panelShowParsecCubes;           // mirror of showParsecCubes
+extern int panelShowFrameNumber;           // mirror of showFrameNumber
+extern char hdNumberText[kPanelTextSize];  // picked star: HD number
+extern char bvText[kPanelTextSize];        // picked star: B-V
+extern char spTypeText[kPanelTextSize];    // picked star: spectral type
+extern char galLText[kPanelTextSize];      // picked star: galactic longitude or right ascension
+extern char galBText[kPanelTextSize];      // picked star: galactic latitude or declination
+extern char distParsecText[kPanelTextSize];     // picked star: distance in parsecs
+extern char distLightYearText[kPanelTextSize];  // picked star: distance in light years
+extern char hdFileText[kPanelTextSize];    // file of HD numbers to measure
+extern char diffPathText[kPanelTextSize];  // file-name head of the comparison images
+extern char ppmFileText[kPanelTextSize];   // file name of the panel's screen dump
+
+// ---- dumps
+extern int screenDumpCount;                // number of the next unnamed screen dump

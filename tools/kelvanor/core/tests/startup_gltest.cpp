@@ -3,6 +3,7 @@
 
 #include "movie/movierecord.h"
 #include "testsupport/gltest.h"
+#include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
@@ -24,7 +25,8 @@ TEST(Startup, WindowSizesFirstViewAndTitle)
         std::exit(kSkipExitCode);
     std::string program = "kelvanor";
     std::string script = KEL_TEST_DATA_DIR "/movie91.script";
-    std::string stars = "stars.star";
+    std::string stars = KEL_TEST_DATA_DIR "/scene/stars.star";
+    setenv("TOPDIR", KEL_TEST_DATA_DIR "/scene", 1);
     char* argv[] = {&program[0], &script[0], &stars[0], nullptr};
 
     EXPECT_EQ(startViewer(3, argv), 2);
@@ -41,7 +43,7 @@ TEST(Startup, WindowSizesFirstViewAndTitle)
     EXPECT_EQ(windowHeight, 640);
     EXPECT_EQ(panelEnabled, 1);
     EXPECT_EQ(useMenus, 0);
-    EXPECT_STREQ(windowTitle, "kelvanor 1.9 [stars.star]");
+    EXPECT_EQ(std::string(windowTitle), "kelvanor 1.9 [" + stars + "]");
     EXPECT_EQ(currentFrame, 0.0);
     EXPECT_NEAR(currLogScale, std::log10(3.0), 1e-12);  // frame 0 of the movie at (0, 0, 3)
     EXPECT_EQ(fovy, 60.0);
@@ -76,6 +78,7 @@ TEST(Startup, WindowSizesFirstViewAndTitle)
     EXPECT_EQ(windowHeight, 300);
     currLogScale = 0.0;
     fovy = 10.0;
+    deleteScene();
     initGL(1, argv + 2);
     EXPECT_EQ(currentFrame, 0.0);
     EXPECT_NEAR(currLogScale, std::log10(3.0), 1e-12);
@@ -83,6 +86,7 @@ TEST(Startup, WindowSizesFirstViewAndTitle)
     EXPECT_DOUBLE_EQ(aspect, 400.0 / 300.0);
     delete theMovie;
     theMovie = nullptr;
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutDestroyWindow(mainWindow);
 }
 

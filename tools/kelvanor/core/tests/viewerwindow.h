@@ -1,14 +1,19 @@
 #pragma once
 
-// A 640 x 640 test window set up as the viewer's main window, with the viewer's GL state.
+// A 640 x 640 test window set up as the viewer's main window, with the viewer's GL state and
+// the scene of the test catalogue (its star settings under the data root of the fixture).
 
 #include "testsupport/gltest.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
-#include <GL/gl.h>
+#include <GL/freeglut.h>
 
 #include <cmath>
+#include <cstdlib>
+
+// The fixture tree: stars.star, movie3.script and data/stardata/kelvanor.txt.
+#define KEL_SCENE_DIR KEL_TEST_DATA_DIR "/scene"
 
 inline void openViewerWindow()
 {
@@ -19,9 +24,12 @@ inline void openViewerWindow()
     mainWindow = openTestWindow(640, 640);
     windowWidth = 640;
     windowHeight = 640;
-    static char stars[] = "stars.star";
+    setenv("TOPDIR", KEL_SCENE_DIR, 1);
+    static char stars[] = KEL_SCENE_DIR "/stars.star";
     char* files[] = {stars, nullptr};
     initGL(1, files);
+    // The scene makes closing the main window end the program; a test keeps running.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
 }
 
 inline void modelview(double m[16]) { glGetDoublev(GL_MODELVIEW_MATRIX, m); }

@@ -1,0 +1,272 @@
+#include "foundation/mapfile.h"
+
+#include "foundation/binio.h"
+#include "foundation/imagealloc.h"
+#include "foundation/pnm.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+void* (*g_alloc)(std::size_t) = std::malloc;
+void (*g_free)(void*) = std::free;
+
+bool sameType(const char* type, const char* want)
+{
+    return std::strcmp(type, want) == 0;
+}
+
+// Header, disk-space test, samples (byte-reversed when wider than a byte), close: false when
+// any step fails, so that a full disk is never reported as a written file.
+bool writeMap(const char* who, const char* filename, const char* header, std::size_t size,
+              std::size_t count, const void* data)
+{
+    std::FILE* fp = std::fopen(filename, "wb");
+    if (!fp) {
+        std::printf("Can't open file [%s]!\n", filename);
+        return false;
+    }
+    bool ok = std::fputs(header, fp) >= 0;
+    reserveFileSpace(fp, static_cast<long>(size * count));
+    ok = ok && cp_fwrite(data, size, count, fp) == count;
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok)
+        std::printf("%s : Failed to write file [%s]!\n", who, filename);
+    return ok;
+}
+
+struct FileCloser {
+    std::FILE* fp;
+    ~FileCloser()
+    {
+        if (fp)
+            std::fclose(fp);
+    }
+};
+
+// Skips the rest of the current line; false when the file ends first.
+bool skipLine(std::FILE* fp)
+{
+    int c;
+    while ((c = std::getc(fp)) != EOF) {
+        if (c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// Opens a map file and reads it up to its size: the first line must be the type, '#' lines
+// may follow, then "width height", both positive. Messages and a null stream on failure.
+std::FILE* openMap(const char* who, const char* filename, const char* type, int* w, int* h)
+{
+    std::FILE* fp = std::fopen(filename, "rb");
+    if (!fp) {
+        std::printf("Can't read file [%s]!\n", filename);
+        return nullptr;
+    }
+    // The first line, bounded; white space after the type is allowed.
+    char magic[8] = {0};
+    int c = 0;
+    std::size_t n = 0;
+    bool fits = true;
+    while ((c = std::getc(fp)) != EOF && c != '\n') {
+        if (n < sizeof(magic) - 1)
+            magic[n++] = static_cast<char>(c);
+        else
+            fits = false;
+    }
+    while (n > 0 && (magic[n - 1] == ' ' || magic[n - 1] == '\t' || magic[n - 1] == '\r'))
+        magic[--n] = '\0';
+    if (!fits || c != '\n' || !sameType(magic, type)) {
+        std::printf("%s : File [%s] is not a %s file!\n", who, filename, type);
+        std::fclose(fp);
+        return nullptr;
+    }
+    while ((c = std::getc(fp)) == '#') {
+        if (!skipLine(fp))
+            break;
+    }
+    if (c != EOF)
+        std::ungetc(c, fp);
+    if (std::fscanf(fp, "%d %d", w, h) != 2 || *w < 1 || *h < 1) {
+        std::printf("%s : Bad size in file [%s]!\n", who, filename);
+        std::fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
+// The samples after the header: w x h x perPixel elements of size bytes into a new buffer of
+// the pair.
+void* readSamples(const char* who, const char* filename, std::FILE* fp, std::size_t size,
+                  int perPixel, int w, int h)
+{
+    std::size_t count = 0, bytes = 0;
+    if (!imageBytes(w, h, perPixel, &count) || !imageBytes(w, h, perPixel * size, &bytes)) {
+        std::printf("%s : Bad size in file [%s]!\n", who, filename);
+        return nullptr;
+    }
+    const long left = streamBytesLeft(fp);
+    if (left >= 0 && static_cast<unsigned long long>(left) < bytes) {
+        std::printf("%s : File [%s] is truncated!\n", who, filename);
+        return nullptr;
+    }
+    void* data = g_alloc(bytes > 0 ? bytes : 1);
+    if (!data) {
+        std::printf("%s : Not enough memory for file [%s]!\n", who, filename);
+        return nullptr;
+    }
+    if (cp_fread(data, size, count, fp) != count) {
+        std::printf("%s : File [%s] is truncated!\n", who, filename);
+        g_free(data);
+        return nullptr;
+    }
+    return data;
+}
+}  // namespace
+
+void setPNMMemFuncs(void* (*allocFn)(std::size_t), void (*freeFn)(void*))
+{
+    if (allocFn && freeFn) {
+        g_alloc = allocFn;
+        g_free = freeFn;
+    } else {
+        g_alloc = std::malloc;
+        g_free = std::free;
+    }
+}
+
+int writePNM(const char* filename, const char* type, int w, int h, int maxval,
+             const unsigned char* data)
+{
+    int comp = 0;
+    if (sameType(type, "P6"))
+        comp = 3;
+    else if (sameType(type, "P5"))
+        comp = 1;
+    if (comp == 0) {
+        std::printf("writePNM : Wrong Type! Must be P6 or P5!\n");
+        return -1;
+    }
+    std::size_t bytes = 0;
+    if (!imageBytes(w, h, comp, &bytes)) {
+        std::printf("writePNM : Failed to write file [%s]!\n", filename);
+        return -1;
+    }
+    char header[96];
+    std::snprintf(header, sizeof header, "%s\n%d %d\n%d\n", type, w, h, maxval);
+    return writeMap("writePNM", filename, header, 1, bytes, data) ? 1 : -1;
+}
+
+int writePFM(const char* filename, const char* type, int w, int h, float scale, const float* data)
+{
+    std::size_t count = 0;
+    if (!sameType(type, "PF")) {
+        std::printf("writePFM : Wrong Type! Must be PF!\n");
+        return -1;
+    }
+    if (!imageBytes(w, h, 1, &count)) {
+        std::printf("writePFM : Failed to write file [%s]!\n", filename);
+        return -1;
+    }
+    char header[400];
+    std::snprintf(header, sizeof header, "%s\n%d %d\n%f\n", type, w, h, scale);
+    return writeMap("writePFM", filename, header, 4, count, data) ? 1 : -1;
+}
+
+int writePDM(const char* filename, const char* type, int w, int h, double scale, const double* data)
+{
+    std::size_t count = 0;
+    if (!sameType(type, "PD")) {
+        std::printf("writePDM : Wrong Type! Must be PD!\n");
+        return -1;
+    }
+    if (!imageBytes(w, h, 1, &count)) {
+        std::printf("writePDM : Failed to write file [%s]!\n", filename);
+        return -1;
+    }
+    char header[400];
+    std::snprintf(header, sizeof header, "%s\n%d %d\n%f\n", type, w, h, scale);
+    return writeMap("writePDM", filename, header, 8, count, data) ? 1 : -1;
+}
+
+int readPNM(const char* filename, const char* type, int* w, int* h, int* maxval,
+            unsigned char** data)
+{
+    int comp = 0;
+    if (sameType(type, "P6"))
+        comp = 3;
+    else if (sameType(type, "P5"))
+        comp = 1;
+    if (comp == 0) {
+        std::printf("readPNM : Wrong Type! Must be P6 or P5!\n");
+        return -1;
+    }
+    int width = 0, height = 0, max = 0;
+    FileCloser file{openMap("readPNM", filename, type, &width, &height)};
+    if (!file.fp)
+        return -1;
+    if (std::fscanf(file.fp, "%d", &max) != 1 || !skipLine(file.fp) || max < 1 || max > 255) {
+        std::printf("readPNM : Bad maximum value in file [%s]!\n", filename);
+        return -1;
+    }
+    void* pixels = readSamples("readPNM", filename, file.fp, 1, comp, width, height);
+    if (!pixels)
+        return -1;
+    *w = width;
+    *h = height;
+    *maxval = max;
+    *data = static_cast<unsigned char*>(pixels);
+    return 1;
+}
+
+int readPFM(const char* filename, const char* type, int* w, int* h, float* scale, float** data)
+{
+    int width = 0, height = 0;
+    float s = 0;
+    if (!sameType(type, "PF")) {
+        std::printf("readPFM : Wrong Type! Must be PF!\n");
+        return -1;
+    }
+    FileCloser file{openMap("readPFM", filename, type, &width, &height)};
+    if (!file.fp)
+        return -1;
+    if (std::fscanf(file.fp, "%f", &s) != 1 || !skipLine(file.fp)) {
+        std::printf("readPFM : Bad scale in file [%s]!\n", filename);
+        return -1;
+    }
+    void* values = readSamples("readPFM", filename, file.fp, 4, 1, width, height);
+    if (!values)
+        return -1;
+    *w = width;
+    *h = height;
+    *scale = s;
+    *data = static_cast<float*>(values);
+    return 1;
+}
+
+int readPDM(const char* filename, const char* type, int* w, int* h, double* scale, double** data)
+{
+    int width = 0, height = 0;
+    float s = 0;  // the scale is written with "%f" and read back as a float
+    if (!sameType(type, "PD")) {
+        std::printf("readPDM : Wrong Type! Must be PD!\n");
+        return -1;
+    }
+    FileCloser file{openMap("readPDM", filename, type, &width, &height)};
+    if (!file.fp)
+        return -1;
+    if (std::fscanf(file.fp, "%f", &s) != 1 || !skipLine(file.fp)) {
+        std::printf("readPDM : Bad scale in file [%s]!\n", filename);
+        return -1;
+    }
+    void* values = readSamples("readPDM", filename, file.fp, 8, 1, width, height);
+    if (!values)
+        return -1;
+    *w = width;
+    *h = height;
+    *scale = s;
+    *data = static_cast<double*>(values);
+    return 1;
+}
