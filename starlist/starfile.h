@@ -4,8 +4,8 @@
 
 class StarList;
 
-// The steps by which readStarFiles builds the table: each record is written once where it will
-// stay, and moved at most once more.
+// The steps by which readStarFiles builds the table: each record is written once, behind room
+// for the table's records, and moved into its place once when the file was not in order.
 
 // Reads a catalogue like readStarObj, into a new array (from the list's allocFn) that has
 // headRoom unused records in front of the file's *count records. *sorted tells whether the file

@@ -1,5 +1,6 @@
 #include "starlist/starline.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,12 @@
 // of ten q, and w * 10^q is rounded once, exactly as the formatted reading rounds. Any item that
 // is not that simple (a hexadecimal number, "inf", a number glued to the next, one out of range)
 // hands the whole line to sscanf itself.
+
+// One rounding per operation is what makes the conversions exact.
+static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round to their own precision");
+#ifdef __FAST_MATH__
+#error "the star-line scan needs IEEE arithmetic"
+#endif
 
 namespace {
 
