@@ -13,8 +13,8 @@ namespace {
 
 // Offsets and lengths closer than this count as equal.
 constexpr double kLengthEps = 1e-7;
-// Subdivision stops here: below it the chords are rounding noise of large coordinates.
-constexpr int kMaxSplineDepth = 48;
+// Subdivision stops here whatever the chords say; no smooth curve needs it.
+constexpr int kMaxSplineDepth = 20;
 
 enum Channel { kPos, kQuat, kFov, kAspect };
 
@@ -68,6 +68,8 @@ double splineLengthDepth(const double* const c[4], double t0, double t1, double 
     const double b = dist3(pm, p1);
     const double sum = a + b;
     if (chord < kLengthEps && sum < kLengthEps)
+        return sum;
+    if (!std::isfinite(sum) || !std::isfinite(chord))
         return sum;
     double ratio = sum / chord;
     if (ratio < 1.0)
@@ -300,19 +302,19 @@ double MovieRecord::computeLength(int keyFrameID, double offset1, double offset2
     const KeyFrame* cur = getKeyFrame(keyFrameID);
     const KeyFrame* nxt = cur->next;
     if (cur->interpMethod == kInterpLinearPos) {
-        ViewRecord a, b;
-        linearInterpPos(&cur->view, &nxt->view, offset1, &a);
-        linearInterpPos(&cur->view, &nxt->view, offset2, &b);
-        double pa[3], pb[3];
-        powerVecToVec3(a.viewPos, scale, pa);
-        powerVecToVec3(b.viewPos, scale, pb);
-        return dist3(pa, pb);
+        // The straight blend covers its chord in proportion to the offsets.
+        double chord[3];
+        powerVecToVec3(powerVecSub(nxt->view.viewPos, cur->view.viewPos), scale, chord);
+        return length3(chord) * (offset2 - offset1);
     }
-    double c[4][3];
-    powerVecToVec3(cur->view.viewPos, scale, c[0]);
-    powerVecToVec3(cur->guideOut.viewPos, scale, c[1]);
-    powerVecToVec3(nxt->guideIn.viewPos, scale, c[2]);
-    powerVecToVec3(nxt->view.viewPos, scale, c[3]);
+    // The control points relative to the key position, taken apart in power-scaled form
+    // before they become plain numbers.
+    const PowerVec origin = cur->view.viewPos;
+    const PowerVec controls[4] = {origin, cur->guideOut.viewPos, nxt->guideIn.viewPos,
+                                  nxt->view.viewPos};
+    double c[4][3] = {{0, 0, 0}};
+    for (int i = 1; i < 4; ++i)
+        powerVecToVec3(powerVecSub(controls[i], origin), scale, c[i]);
     double p1[3], p2[3];
     bezier3(c[0], c[1], c[2], c[3], offset1, p1);
     bezier3(c[0], c[1], c[2], c[3], offset2, p2);
@@ -322,7 +324,13 @@ double MovieRecord::computeLength(int keyFrameID, double offset1, double offset2
 double MovieRecord::splineLength(const double c0[3], const double c1[3], const double c2[3],
                                  const double c3[3], double t0, double t1, double chord)
 {
-    const double* const c[4] = {c0, c1, c2, c3};
+    // Measured from the first control point: lengths stay the same, and a path far from the
+    // origin is no longer lost in the rounding of its large coordinates.
+    double d[4][3];
+    const double* const in[4] = {c0, c1, c2, c3};
+    for (int i = 0; i < 4; ++i)
+        sub3(in[i], c0, d[i]);
+    const double* const c[4] = {d[0], d[1], d[2], d[3]};
     return splineLengthDepth(c, t0, t1, chord, 0);
 }
 

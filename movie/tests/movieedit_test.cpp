@@ -416,14 +416,20 @@ TEST(ArcLength, SplineLengthAgainstClosedForms)
     EXPECT_NEAR(splineLen(loop, 0, 1), ref, 1e-3 * ref);
 }
 
-TEST(ArcLength, SplineLengthEndsWhereChordsAreRoundingNoise)
+TEST(ArcLength, PathsFarFromTheOriginKeepTheirLength)
 {
-    // A metre-sized bend 10^18 m from the origin: the doubles resolve only about 100 m there.
-    const double far[4][3] = {{1e18, 0, 0}, {1e18, 1, 0}, {1e18 + 1, 1, 0}, {1e18 + 1, 0, 1}};
-    const double len = splineLen(far, 0, 1);
-    EXPECT_TRUE(std::isfinite(len));
-    EXPECT_GE(len, 0.0);
-    EXPECT_LT(len, 1e4);
+    // A loop of a thousand kilometres 10^18 m out, where the doubles resolve only about 100 m:
+    // measured as given, its chords would be rounding noise all the way down.
+    const double loop[4][3] = {{0, 0, 0}, {2e6, 0, 0}, {2e6, 2e6, 1e6}, {0, 0, 0}};
+    double far[4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+            far[i][k] = loop[i][k] + (k == 0 ? 1e18 : 0.0);
+    const double ref = polylineLen(loop, 0, 1, 200000);
+    EXPECT_NEAR(splineLen(far, 0, 1), ref, 1e-3 * ref);
+    // Coordinates past the range of doubles end the measure instead of subdividing forever.
+    const double huge[4][3] = {{0, 0, 0}, {1e308, 0, 0}, {-1e308, 1e308, 0}, {1e308, 0, 0}};
+    EXPECT_FALSE(std::isfinite(splineLen(huge, 0, 1)));
 }
 
 TEST(ArcLength, SplineSegmentsMeasureTheInterpolatedPath)
