@@ -409,8 +409,14 @@ bool CameraReader::readBlock(Camera* c)
 
 void setCameraAlloc(void* (*allocate)(std::size_t), void (*release)(void*))
 {
-    gCameraAlloc = allocate ? allocate : std::malloc;
-    gCameraFree = release ? release : std::free;
+    // Only whole pairs: memory goes back to the allocator it came from.
+    if (allocate && release) {
+        gCameraAlloc = allocate;
+        gCameraFree = release;
+    } else {
+        gCameraAlloc = std::malloc;
+        gCameraFree = std::free;
+    }
 }
 
 Camera* readCameras(const char* filename, int* numCameras, double nearDist, double farDist, int idBase)

@@ -26,7 +26,7 @@ struct Camera {
     double corner[2][3];      // left-top and right-bottom corners of the image, relative to the eye
 };
 
-// The module's allocation pair; null restores the standard one.
+// The module's allocation pair; a null in either restores the standard pair.
 void setCameraAlloc(void* (*allocate)(std::size_t), void (*release)(void*));
 
 // The cameras of a file (2n records with stereo on), or NULL with *numCameras = 0 after the

@@ -221,36 +221,39 @@ void MovieRecord::drawQuatMoviePath(double frame, double radius)
         warnOnce(&warned, "Warning (drawQuatMoviePath): no frame to draw.\n");
         return;
     }
-    // Frame by frame, each quaternion on the side of the one before so the curve is whole.
-    const int n = getNumFrames();
-    std::vector<double> q(4 * static_cast<size_t>(n));
-    for (int f = 0; f < n; ++f) {
-        ViewRecord v;
-        double* qf = &q[4 * static_cast<size_t>(f)];
-        if (getView(f, &v) < 0)
-            return;
-        viewToQuat(&v, qf);
-        if (f > 0 && quatDot(qf - 4, qf) < 0.0)
-            quatNegate(qf);
-    }
     auto point = [radius](const double* qv) {
         glVertex3d(radius * qv[1], radius * qv[2], radius * qv[3]);
     };
-
+    // Frame by frame, each quaternion on the side of the one before so the curve is whole;
+    // the key frames keep the sign the curve gives them.
+    std::vector<double> keyQuats(4 * static_cast<size_t>(nKeyFrames));
+    std::vector<double> keyAt(nKeyFrames, 0.0);
     DrawState state;
     colour(kPathColour);
     glBegin(GL_LINE_STRIP);
-    for (int f = 0; f < n; ++f)
-        point(&q[4 * static_cast<size_t>(f)]);
+    const int n = getNumFrames();
+    const KeyFrame* nextKey = keyFrames;
+    double q[4] = {1, 0, 0, 0}, prev[4] = {1, 0, 0, 0};
+    for (int f = 0; f < n; ++f) {
+        ViewRecord v;
+        if (getView(f, &v) < 0)
+            break;
+        viewToQuat(&v, q);
+        if (f > 0 && quatDot(prev, q) < 0.0)
+            quatNegate(q);
+        quatCopy(prev, q);
+        point(q);
+        double at = 0.0;
+        while (nextKey && keyFrameToFrame(nextKey->index, 0.0, &at) == 1 && at < f + 0.5) {
+            quatCopy(&keyQuats[4 * static_cast<size_t>(nextKey->index)], q);
+            keyAt[nextKey->index] = at;
+            nextKey = nextKey->next;
+        }
+    }
     glEnd();
 
     for (const KeyFrame* kf = keyFrames; kf; kf = kf->next) {
-        double at = 0.0;
-        if (keyFrameToFrame(kf->index, 0.0, &at) < 0)
-            continue;
-        const int f = static_cast<int>(std::lround(at));
-        const double* qk = &q[4 * static_cast<size_t>(f)];
-
+        const double* qk = &keyQuats[4 * static_cast<size_t>(kf->index)];
         // Guide orientations, on the key's side.
         glEnable(GL_LINE_STIPPLE);
         glLineStipple(3, 0xAAAA);
@@ -267,7 +270,7 @@ void MovieRecord::drawQuatMoviePath(double frame, double radius)
         glEnd();
         glDisable(GL_LINE_STIPPLE);
 
-        const bool current = std::fabs(at - frame) < 1e-7;
+        const bool current = std::fabs(keyAt[kf->index] - frame) < 1e-7;
         colour(current ? kHighlightColour : kFrameColour);
         glPointSize(current ? 7.0f : 4.0f);
         glBegin(GL_POINTS);

@@ -111,32 +111,23 @@ int writeResampled(MovieRecord& rec, const char* filename, const double* speed, 
     std::fprintf(stderr, "saving script file [%s]...\n", name);
     const int nodes = nodeCount(rec, doubled);
 
-    // Arc length of every node.
+    // Arc length of every node: equal steps, or the running sum of the profile's spacings
+    // stretched to the whole length.
     const PathLengths pl = measurePath(rec);
-    std::vector<double> at(nodes > 0 ? nodes : 0, 0.0);
-    if (speed) {
-        if (nodes > 1) {
-            double sum = 0.0;
-            bool ok = true;
-            for (int i = 0; i < nodes; ++i)
-                ok = ok && std::isfinite(speed[i]) && speed[i] >= 0.0;
-            for (int i = 1; ok && i < nodes; ++i) {
-                sum += 0.5 * (speed[i - 1] + speed[i]);
-                at[i] = sum;
-            }
-            if (!ok || !(sum > 0.0) || !std::isfinite(sum)) {
-                std::fprintf(stderr,
-                             "Err (MovieRecord::%s): speeds should be non-negative numbers, not all "
-                             "zero.\n\n",
-                             who);
-                return -1;
-            }
-            for (int i = 1; i < nodes; ++i)
-                at[i] *= pl.total / sum;
+    double spacingSum = 0.0;
+    if (speed && nodes > 1) {
+        bool ok = true;
+        for (int i = 0; i < nodes; ++i)
+            ok = ok && std::isfinite(speed[i]) && speed[i] >= 0.0;
+        for (int i = 1; ok && i < nodes; ++i)
+            spacingSum += 0.5 * (speed[i - 1] + speed[i]);
+        if (!ok || !(spacingSum > 0.0) || !std::isfinite(spacingSum)) {
+            std::fprintf(stderr,
+                         "Err (MovieRecord::%s): speeds should be non-negative numbers, not all "
+                         "zero.\n\n",
+                         who);
+            return -1;
         }
-    } else {
-        for (int i = 1; i < nodes; ++i)
-            at[i] = i * pl.total / (nodes - 1);
     }
 
     std::FILE* fp = filename ? std::fopen(filename, "w") : nullptr;
@@ -163,16 +154,24 @@ int writeResampled(MovieRecord& rec, const char* filename, const double* speed, 
     writeKeyFramesBanner(fp);
     const KeyFrame* first = rec.keyFrames;
     const KeyFrame* last = rec.getKeyFrame(rec.nKeyFrames - 1);
+    double running = 0.0;
     for (int i = 0; i < nodes; ++i) {
+        double at = 0.0;
+        if (i > 0 && speed) {
+            running += 0.5 * (speed[i - 1] + speed[i]);
+            at = running * pl.total / spacingSum;
+        } else if (i > 0) {
+            at = i * pl.total / (nodes - 1);
+        }
         ViewRecord v;
         if (i == 0)
             v = first->view;
         else if (i == nodes - 1)
             v = last->view;
         else
-            v = viewAtLength(rec, pl, at[i]);
+            v = viewAtLength(rec, pl, at);
         if (speed)
-            std::fprintf(stderr, "Dump frame %d (speed %f and length %e)\n", i, speed[i], at[i]);
+            std::fprintf(stderr, "Dump frame %d (speed %f and length %e)\n", i, speed[i], at);
         std::fprintf(fp, "KeyFrame %d\n", i);
         std::fprintf(fp, "-----------\n");
         printView(fp, &v, rec.num_dp);
