@@ -86,6 +86,20 @@ bool rgbaBytes(long long w, long long h, std::size_t* bytes)
     return true;
 }
 
+// Our images are packed rows. The caller's pixel-store settings (an unpack alignment of 8,
+// say) would make GL read past the ends of the small mipmap levels the GL utility builds.
+void packedPixelStore()
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+}
+
 }  // namespace
 
 double airyIntensity(double theta, double diameter, double wavelength)
@@ -408,12 +422,11 @@ unsigned char* StarList::initFileTexture(int* w, int* h)
             freeFn(rgba);
             return nullptr;
         }
-        GLint alignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        packedPixelStore();
         const GLint err = gluScaleImage(GL_RGBA, iw, ih, GL_UNSIGNED_BYTE, rgba, GLint(nw), GLint(nh),
                                         GL_UNSIGNED_BYTE, scaled);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glPopClientAttrib();
         freeFn(rgba);
         if (err != 0) {
             std::fprintf(stderr, "Err : GLerror [%s]\n", reinterpret_cast<const char*>(gluErrorString(GLenum(err))));
@@ -474,7 +487,10 @@ int StarList::createStarTexture(GLuint* tex)
     // A filter GL refuses leaves its default in force.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(params.texParaMagFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(params.texParaMinFilter));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    packedPixelStore();
     const GLint err = gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img);
+    glPopClientAttrib();
     freeFn(img);
     if (err != 0) {
         std::fprintf(stderr, "Err : GLerror [%s]\n", reinterpret_cast<const char*>(gluErrorString(GLenum(err))));

@@ -204,7 +204,9 @@ TEST(StarTextureGl, FileTexturesAreResampledToPowersOfTwo)
         StarList list;
         const std::string path = dir.write("q.ppm", quarters(c.w, c.h));
         ASSERT_EQ(list.setStarTextureFile(path.c_str(), 1.0), 1);
+        // A caller's pixel store that does not fit packed rows.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 300);
         int w = 0, h = 0;
         unsigned char* img = list.initFileTexture(&w, &h);
         ASSERT_NE(img, nullptr) << c.w << " x " << c.h;
@@ -213,6 +215,9 @@ TEST(StarTextureGl, FileTexturesAreResampledToPowersOfTwo)
         GLint alignment = 0;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         EXPECT_EQ(alignment, 8);  // restored
+        GLint rowLength = 0;
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        EXPECT_EQ(rowLength, 300);
         // The quarters stay where they were, away from the seams and the edges (where the
         // scaler's magnification blends in the far side).
         if (c.w >= 8) {
@@ -229,10 +234,17 @@ TEST(StarTextureGl, FileTexturesAreResampledToPowersOfTwo)
         // The whole texture at the new size.
         GLuint tex = 0;
         ASSERT_EQ(list.createStarTexture(&tex), 1);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, 8);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         int tw = 0, th = 0;
-        texLevel(0, &tw, &th);
+        const Image level0 = texLevel(0, &tw, &th);
         EXPECT_EQ(tw, c.wantW);
         EXPECT_EQ(th, c.wantH);
+        if (c.w >= 8) {
+            EXPECT_NEAR(level0[(std::size_t(th / 4) * tw + tw / 4) * 4], 10, 2);  // rows read packed
+        }
         glDeleteTextures(1, &tex);
     }
 }
