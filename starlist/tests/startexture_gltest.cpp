@@ -389,6 +389,13 @@ TEST(StarTextureGl, GaussStarIsASpriteWithAGaussianProfile)
     for (std::size_t k = 0; k < point.size(); k += 3)
         lit += point[k] > 8;
     EXPECT_NEAR(lit, M_PI * 8 * 8, 40);
+
+    // A new texture setting drops the texture; the next frame makes it again, twice as wide.
+    ASSERT_EQ(list.setStarTextureGauss(0.2f, 1.0f), 1);
+    EXPECT_EQ(list.starTexture, 0u);
+    renderStar(list, kStarMapColor | kStarTextured);
+    EXPECT_NE(list.starTexture, 0u);
+    EXPECT_NEAR(list.energyRadius * 64, 2 * sigmaTex * std::sqrt(std::log(2.0)), 1.0);
     glDeleteTextures(1, &list.starTexture);
     list.starTexture = 0;
 }
