@@ -3,11 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "foundation/fatal.h"
 #include "foundation/helpers.h"
@@ -138,29 +138,24 @@ float textureEnergyRadius(const unsigned char* img, int w, int h, int channels, 
 {
     if (!img || w < 1 || h < 1 || channels < 1)
         return 0.0f;
-    const std::size_t n = std::size_t(w) * std::size_t(h);
-    // Radius and weight of every pixel once; the bisection sums them again and again.
-    std::vector<float> radius(n), weight(n);
     const float cx = float(w - 1) / 2.0f, cy = float(h - 1) / 2.0f;
-    float total = 0.0f;
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) {
-            const std::size_t k = std::size_t(j) * w + i;
-            const float dx = (float(i) - cx) / float(w), dy = (float(j) - cy) / float(h);
-            radius[k] = std::sqrt(dx * dx + dy * dy);
-            weight[k] = pixelMean(img + k * channels, channels);
-            total += weight[k];
-        }
-    }
-    auto ratioWithin = [&](float r) {
-        if (!(total > 0.0f))
-            return 0.0f;  // no light: the search runs out to its upper end
+    // Light within radius r, or all of it for r < 0.
+    auto lightWithin = [&](float r) {
         float sum = 0.0f;
-        for (std::size_t k = 0; k < n; ++k)
-            if (radius[k] <= r)
-                sum += weight[k];
-        return sum / total;
+        const unsigned char* p = img;
+        for (int j = 0; j < h; ++j) {
+            const float dy = (float(j) - cy) / float(h);
+            for (int i = 0; i < w; ++i, p += channels) {
+                const float dx = (float(i) - cx) / float(w);
+                if (r < 0.0f || std::sqrt(dx * dx + dy * dy) <= r)
+                    sum += pixelMean(p, channels);
+            }
+        }
+        return sum;
     };
+    const float total = lightWithin(-1.0f);
+    // Without light the ratio counts as 0: the search runs out to its upper end.
+    auto ratioWithin = [&](float r) { return total > 0.0f ? lightWithin(r) / total : 0.0f; };
     const float f = float(fraction);
     const float step = 1.0f / float(w > h ? w : h);
     float lo = 0.0f, hi = std::sqrt(0.5f);
@@ -200,9 +195,9 @@ void alphaFromLuminance(unsigned char* img, int w, int h, int channels, int lo, 
 
 void speckleTexture(unsigned char* img, int w, int h, int channels, int count)
 {
-    if (!img || w < 3 || h < 3 || channels < 1)
+    if (!img || w < 3 || h < 3 || channels < 1 || channels > 4)
         return;
-    std::vector<int> v(std::size_t(channels) > 4 ? std::size_t(channels) : 4);
+    int v[4] = {0, 0, 0, 0};
     for (int c = 0; c < count; ++c) {
         const int x = clampInt(int(randUnit() * (w - 2)) + 1, 1, w - 2);
         const int y = clampInt(int(randUnit() * (h - 2)) + 1, 1, h - 2);
@@ -415,8 +410,9 @@ unsigned char* StarList::initFileTexture(int* w, int* h)
     const unsigned nw = nearestPowerOfTwo(unsigned(iw)), nh = nearestPowerOfTwo(unsigned(ih));
     if (nw != unsigned(iw) || nh != unsigned(ih)) {
         std::size_t scaledBytes = 0;
-        unsigned char* scaled =
-            rgbaBytes(nw, nh, &scaledBytes) ? static_cast<unsigned char*>(allocFn(scaledBytes)) : nullptr;
+        // The scaler takes GL integers.
+        const bool fits = nw <= unsigned(INT_MAX) && nh <= unsigned(INT_MAX) && rgbaBytes(nw, nh, &scaledBytes);
+        unsigned char* scaled = fits ? static_cast<unsigned char*>(allocFn(scaledBytes)) : nullptr;
         if (!scaled) {
             std::fprintf(stderr, "Err: StarList::initFileTexture : Can't allocate memory.\n");
             freeFn(rgba);

@@ -28,5 +28,5 @@ float textureEnergyRadius(const unsigned char* img, int w, int h, int channels, 
 void alphaFromLuminance(unsigned char* img, int w, int h, int channels, int lo, int hi);
 
 // Blurs count random 3 x 3 blocks to their mean plus a little noise. Unused; images smaller
-// than 3 x 3 are left alone.
+// than 3 x 3 or with more than 4 channels are left alone.
 void speckleTexture(unsigned char* img, int w, int h, int channels, int count);
