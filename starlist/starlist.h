@@ -48,8 +48,8 @@ public:
     void readStarFileWithSun(const char* fileName, int withSun, bool quiet);
     // One ".star" file as a new array from allocFn (count through *count), or null.
     StarObj* readStarObj(const char* file, int* count, bool quiet);
-    // Replaces *records by a new array in increasing order of pos.p; equal distances keep
-    // their order in the array.
+    // Puts the n records of *records in increasing order of pos.p, in place (*records stays
+    // the caller's array); equal distances keep their order in the array.
     void sortStarObj(StarObj** records, int n);
     // Sorts index[lo..hi] by decreasing pos.p of the records named; equal distances by
     // decreasing index.
