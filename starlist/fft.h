@@ -18,7 +18,7 @@ int fft2dInverse(float* data, int nRows, int nCols);
 // function restores both defaults.
 void setFftAllocator(void* (*allocFn)(std::size_t bytes), void (*freeFn)(void* block));
 
-// --- The pieces, exposed for their tests ---
+// --- Internals, exposed for their tests ---
 // One dimension, n complex doubles in place (n a power of two up to 32768), with the same
 // conventions as complex_fft.
 void fft1d(int inverse, int n, double* data);
