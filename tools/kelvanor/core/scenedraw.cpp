@@ -3,6 +3,7 @@
 
 #include "foundation/helpers.h"
 #include "starlist/starlist.h"
+#include "tools/kelvanor/core/measurement.h"
 #include "tools/kelvanor/core/overlays.h"
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/scene.h"
@@ -234,9 +235,27 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
     // panel is a sub-window; without the panel the star drawing reads the GL viewport.
     const int areaW = -1, areaH = -1;
 
-    // Waits for star measurement: the measurement requests (measureStars), the image
-    // comparison (computeImageDiff, exportImageDiff) and the texture-coordinate search
-    // (jitterTexCoord) run here, before anything is drawn.
+    // The panel's requests render into the back buffer and read it, before anything is drawn.
+    if (measurePickedRequest || measureFileRequest || extractPickedRequest || extractFileRequest) {
+        const int extract = extractPickedRequest || extractFileRequest;
+        const bool fromFile = measureFileRequest || extractFileRequest;
+        measureStars(extract, fromFile ? hdFileText : nullptr);
+        measurePickedRequest = measureFileRequest = extractPickedRequest = extractFileRequest = 0;
+    }
+    if (imageDiffRequest) {
+        computeImageDiff(logScale, sceneStarFlags(), areaW, areaH, noiseCutoff);
+        imageDiffRequest = 0;
+    }
+    if (exportDiffRequest) {
+        exportImageDiff();
+        exportDiffRequest = 0;
+    }
+    if (jitterRequest) {
+        if (jitterTexCoord())
+            imageDiffRequest = 1;
+        else
+            jitterRequest = 0;
+    }
 
     // Waits for the model library: the Milky-Way panorama around the eye (glmDrawOpacity
     // of milkyWayModel, texture and colour, milkyWayAlpha) while showMilkyWay.
