@@ -170,6 +170,17 @@ bool findCatalogueStar(int hd, StarObj* out)
     return false;
 }
 
+// A view whose direction runs along its up vector has no orientation.
+bool viewOriented(const ViewRecord& view, const char* path)
+{
+    double c[3];
+    cross3(view.viewDir, view.viewUp, c);
+    if (lengthSq3(c) > 1e-12 * lengthSq3(view.viewDir) * lengthSq3(view.viewUp))
+        return true;
+    std::fprintf(stderr, "Err reading [%s]: viewDir and viewUp should not be parallel.\n", path);
+    return false;
+}
+
 void noMoreStars(const char* path)
 {
     std::fprintf(stderr, "You may put HD number of a star and its pixel (x,y) coordinate in [%s].\n", path);
@@ -404,18 +415,21 @@ void readAlignFile(const char* path)
 
     ViewRecord view = currentView();
     for (;;) {
-        if (!readDataTextLine(fp, line, sizeof line, nullptr)) {
-            setView(&view);
-            noMoreStars(path);
-            return;
-        }
-        const int r = readViewLine(line, path, &view);
+        const bool more = readDataTextLine(fp, line, sizeof line, nullptr);
+        const int r = more ? readViewLine(line, path, &view) : 0;
         if (r < 0)
             return;
-        if (r == 0)
+        if (r == 0) {
+            if (!viewOriented(view, path))
+                return;
+            setView(&view);
+            if (!more) {
+                noMoreStars(path);
+                return;
+            }
             break;
+        }
     }
-    setView(&view);
 
     for (int k = 1; k <= 3; ++k) {
         if (k > 1 && !readDataTextLine(fp, line, sizeof line, nullptr)) {
