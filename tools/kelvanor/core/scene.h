@@ -64,6 +64,9 @@ void drawStarInfoText(int withPlanets);
 
 // Star flags of drawStars: the colour-map or white colour, depth writes, textured stars.
 int sceneStarFlags();
+// The picked star's marks are drawn: always, except while the registration marks of a photo
+// not yet registered are shown and hdNumberText is not the HD number of all three slots.
+bool pickedStarMarksShown();
 // The scale windows of the solar system (below 18) and of the Sun (5 to 15 inclusive).
 bool solarSystemInScale(double logScale);
 bool sunInScale(double logScale);

@@ -117,6 +117,16 @@ int sceneStarFlags()
     return (showColorMap ? 2 : 4) | 32 | (showTexturedStars ? 16 : 0);
 }
 
+bool pickedStarMarksShown()
+{
+    // Before the fit the registration labels stand alone, unless the picked star fills every
+    // slot.
+    if (!showRegLabels || imageRegistered)
+        return true;
+    const long hd = std::strtol(hdNumberText, nullptr, 10);
+    return hd == corrStar1.hd && hd == corrStar2.hd && hd == corrStar3.hd;
+}
+
 bool solarSystemInScale(double logScale) { return logScale < 18.0; }
 
 bool sunInScale(double logScale) { return logScale >= 5.0 && logScale <= 15.0; }
@@ -278,10 +288,12 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
     if (showGalacticGrid)
         drawSkyGrid(2, showGridDetail);
 
-    // Wait for labels and extrasolar planets: the picked star's marks
-    // (StarList::drawLabelOfStar, StarList::drawPlanetOfStar) while starPicked, every
-    // extrasolar planet (StarList::drawAllPlanets) while showExoplanets, the anchor's label
-    // (StarList::drawLabel) while showAnchor.
+    if (starPicked && pickedStarMarksShown()) {
+        // Waits for labels and extrasolar planets: the picked star's marks
+        // (StarList::drawLabelOfStar, StarList::drawPlanetOfStar).
+    }
+    // Wait for labels and extrasolar planets: every extrasolar planet (StarList::drawAllPlanets)
+    // while showExoplanets, the anchor's label (StarList::drawLabel) while showAnchor.
 
     if (cubeAtPickedStar)
         drawCubesAtPickedStar(logScale);

@@ -2,6 +2,7 @@
 // examine rectangles, and the directory part of a path.
 
 #include "tools/kelvanor/core/registration.h"
+#include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,34 @@ TEST_F(Drag, AMarkerDragRefitsARegisteredPhoto)
     EXPECT_NEAR(d[0], corrStar3.pos.x, 1e-6);
     EXPECT_NEAR(d[1], corrStar3.pos.y, 1e-6);
     EXPECT_NE(std::memcmp(before, regMatrix, sizeof before), 0);
+}
+
+TEST(PickedMarks, HiddenBeforeTheFitUnlessThePickedStarFillsEverySlot)
+{
+    const struct {
+        int labels, registered;
+        const char* picked;
+        int slots[3];
+        bool shown;
+    } cases[] = {
+        {0, 0, "101", {0, 0, 0}, true},
+        {1, 1, "101", {0, 0, 0}, true},
+        {1, 0, "101", {101, 102, 103}, false},
+        {1, 0, "101", {101, 101, 0}, false},
+        {1, 0, "101", {101, 101, 101}, true},
+        {1, 0, "", {0, 0, 0}, true},  // no number, empty slots
+    };
+    for (const auto& c : cases) {
+        showRegLabels = c.labels;
+        imageRegistered = c.registered;
+        std::snprintf(hdNumberText, sizeof hdNumberText, "%s", c.picked);
+        corrStar1.hd = c.slots[0];
+        corrStar2.hd = c.slots[1];
+        corrStar3.hd = c.slots[2];
+        EXPECT_EQ(pickedStarMarksShown(), c.shown) << c.labels << c.registered << " " << c.picked;
+    }
+    showRegLabels = 0;
+    imageRegistered = 0;
 }
 
 TEST(DirName, KeepsThePathUpToItsLastSeparator)
