@@ -6,8 +6,8 @@
 // alignment file. The state is in viewerstate.h (regMatrix, corrStar1..3, corrU/V1..3,
 // overlayRect, photoTexture, imageRegistered).
 //
-// The line tests of the alignment file are the shared isCommentLine and isBlankLine
-// (starlist/textlines.h).
+// Alignment files are read with the shared line reader (foundation/textline.h), which skips
+// their blank and '#' lines.
 
 #include "tools/kelvanor/core/viewerstate.h"
 
