@@ -277,12 +277,12 @@ extern int extractPickedRequest;           // as measurePickedRequest, cutting o
 extern int extractFileRequest;             // as measureFileRequest, cutting out tiles
 extern double totalRms[3];                 // RMS error per channel over all windows, by area
 extern double totalSnr[3];                 // signal-to-noise ratio likewise
-extern char rmsTextR[kPanelTextSize];      // the panel's fields of those totals, "%.3f"
-extern char rmsTextG[kPanelTextSize];
-extern char rmsTextB[kPanelTextSize];
-extern char snrTextR[kPanelTextSize];
-extern char snrTextG[kPanelTextSize];
-extern char snrTextB[kPanelTextSize];
+extern char rmsTextR[kPanelTextSize];      // the panel's field of totalRms[0], "%.3f"
+extern char rmsTextG[kPanelTextSize];      // of totalRms[1]
+extern char rmsTextB[kPanelTextSize];      // of totalRms[2]
+extern char snrTextR[kPanelTextSize];      // of totalSnr[0]
+extern char snrTextG[kPanelTextSize];      // of totalSnr[1]
+extern char snrTextB[kPanelTextSize];      // of totalSnr[2]
 extern char exportToText[kPanelTextSize];  // file-name head of the star tiles and the sheet
 
 // ---- orrery clock
