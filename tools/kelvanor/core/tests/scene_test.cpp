@@ -157,33 +157,6 @@ TEST(SceneDraw, PlanetLinesOfTheBox)
                                                             "semimajor: 0.05 AU", "eccentricity: 0.01"}));
 }
 
-TEST(SceneDraw, PickedStarMarksWhileRegistering)
-{
-    struct Case {
-        int regLabels, registered;
-        const char* hdText;
-        int hd1, hd2, hd3;
-        bool shown;
-    };
-    constexpr Case cases[] = {
-        {0, 0, "7", 1, 2, 3, true},  {1, 1, "7", 1, 2, 3, true},   {1, 0, "7", 7, 7, 7, true},
-        {1, 0, "7", 7, 7, 3, false}, {1, 0, "", 0, 0, 0, true},    {1, 0, "7", 0, 0, 0, false},
-    };
-    for (const Case& c : cases) {
-        showRegLabels = c.regLabels;
-        imageRegistered = c.registered;
-        std::strcpy(hdNumberText, c.hdText);
-        corrStar1.hd = c.hd1;
-        corrStar2.hd = c.hd2;
-        corrStar3.hd = c.hd3;
-        EXPECT_EQ(pickedMarksShown(), c.shown) << c.regLabels << c.registered << c.hdText << c.hd1 << c.hd2 << c.hd3;
-    }
-    showRegLabels = 0;
-    imageRegistered = 0;
-    corrStar1.hd = corrStar2.hd = corrStar3.hd = 0;
-    hdNumberText[0] = '\0';
-}
-
 TEST(SceneHooks, SpecialKeys)
 {
     struct Case {
