@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/deflatezip.h"
 #include "foundation/helpers.h"
 #include "foundation/textline.h"
 #include "foundation/vec.h"
+#include "starlist/datafile.h"
 #include "starlist/labels.h"
 #include "starlist/starlist.h"
 
@@ -319,7 +319,7 @@ const char* afterSeparator(const char* p)
 
 int StarList::loadConstellation(const char* file)
 {
-    FilePtr fp(file ? OpenDeflateZip(file, "rb") : nullptr);
+    FilePtr fp(file ? openDataFile(file, "rb") : nullptr);
     if (!fp) {
         std::fprintf(stderr, "ERR : reading [%s]\n", file ? file : "(null)");
         return -1;

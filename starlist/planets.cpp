@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/deflatezip.h"
 #include "foundation/helpers.h"
 #include "foundation/textline.h"
+#include "starlist/datafile.h"
 #include "starlist/labels.h"
 #include "starlist/starlist.h"
 
@@ -135,7 +135,7 @@ void StarList::freeExtrasolarPlanets()
 
 int StarList::loadExtrasolarPlanets(const char* file)
 {
-    FilePtr fp(file ? OpenDeflateZip(file, "rb") : nullptr);
+    FilePtr fp(file ? openDataFile(file, "rb") : nullptr);
     if (!fp) {
         std::fprintf(stderr, "ERR : reading [%s]\n", file ? file : "(null)");
         return -1;
