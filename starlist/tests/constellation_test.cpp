@@ -268,6 +268,33 @@ TEST_F(Constellations, EveryMessageOfTheReaderAndTheTableKept)
     EXPECT_EQ(err_, "ERR : reading []\n");
 }
 
+// Every allocation of a load can fail: its message, -1, and the previous table kept.
+TEST_F(Constellations, FailedAllocations)
+{
+    ASSERT_EQ(load(write(kFile, "good.txt")), 1);
+    const std::string before = dump();
+    const std::string other = write("CONSTELLATION Xyz Other\nBEGIN BOUNDARY\n1 2 x\nEND BOUNDARY\nBEGIN LINE\nHD4\nHD5\n"
+                                    "END LINE\n",
+                                    "other.txt");
+    list_.allocFn = sky::FailingAlloc::alloc;
+    std::set<std::string> messages;
+    for (int n = 1;; ++n) {
+        sky::FailingAlloc::countdown() = n;
+        const int r = load(other);
+        if (r == 1)
+            break;
+        EXPECT_EQ(r, -1);
+        messages.insert(err_);
+        EXPECT_EQ(dump(), before) << n;
+    }
+    sky::FailingAlloc::countdown() = 0;
+    EXPECT_EQ(messages, (std::set<std::string>{"Err: Failed to allocate memory for constellation.\n\n",
+                                               "Err: Failed to allocate memory for constellation boundaries.\n\n",
+                                               "Err: failed to allocate memory.\n\n",
+                                               "Err: Failed to allocate memory for constellation lines.\n\n"}));
+    EXPECT_STREQ(list_.getConstellationName(0), "Other");
+}
+
 TEST_F(Constellations, StarReferencesByHDNumber)
 {
     // Only a positive number after "HD" names a star: the Sun and the stars without a number

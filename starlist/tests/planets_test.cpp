@@ -245,6 +245,26 @@ TEST_F(Planets, EveryMessageOfTheReader)
     EXPECT_EQ(err_, "ERR : reading [" + gone + "]\n");
 }
 
+TEST_F(Planets, FailedAllocations)
+{
+    const std::string path = dir_.write("planets.txt", catalogueText());
+    list_.allocFn = sky::FailingAlloc::alloc;
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        sky::FailingAlloc::countdown() = n;
+        const int r = load(path);
+        if (r == 1)
+            break;
+        ++failures;
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(err_, "Err(StarList::loadExtrasolarPlanets): failed to allocate memory\n");
+        expectNoPlanets();
+    }
+    sky::FailingAlloc::countdown() = 0;
+    EXPECT_EQ(failures, 4);  // the table and the lists of three hosts
+    EXPECT_EQ(list_.getNumExtrasolarPlanets(), 5);
+}
+
 TEST_F(Planets, StarReportListsThePlanets)
 {
     ASSERT_EQ(load(dir_.write("planets.txt", catalogueText())), 1);

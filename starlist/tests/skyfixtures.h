@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -122,5 +123,22 @@ inline int indexOfHD(StarList& list, int hd)
             return i;
     return -1;
 }
+
+// An allocation pair for the object under test that fails the n-th allocation from now on
+// (counting from 1); 0 never fails.
+struct FailingAlloc {
+    static int& countdown()
+    {
+        static int n = 0;
+        return n;
+    }
+    static void* alloc(std::size_t size)
+    {
+        int& n = countdown();
+        if (n > 0 && --n == 0)
+            return nullptr;
+        return std::malloc(size);
+    }
+};
 
 }  // namespace sky
