@@ -2,6 +2,7 @@
 
 #include "platform/msgbox.h"
 #include "tools/kelvanor/core/ephemeris.h"
+#include "tools/kelvanor/core/scenehooks.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
@@ -250,10 +251,13 @@ int initScene(int numFiles, char** files)
     milkyWayAlpha = 0.35f;
 
     helpHook = showHelp;
+    keyboardHook = sceneKeyboardHook;
+    mouseHook = sceneMouseHook;
+    motionHook = sceneMotionHook;
+    passiveMotionHook = scenePassiveMotionHook;
     specialHook = specialKeyHook;
-    // Wait for the scene's input hooks: keyboardHook = sceneKeyboardHook, mouseHook =
-    // sceneMouseHook, motionHook = sceneMotionHook, passiveMotionHook = scenePassiveMotionHook;
-    // and for the control panel: panelHook = buildControlPanel.
+    mPrefixPending = 0;
+    // Waits for the control panel: panelHook = buildControlPanel.
     useMenus = 0;
 
     if (!fullScreen) {
