@@ -8,6 +8,7 @@
 #include "foundation/fatal.h"
 #include "foundation/helpers.h"
 #include "foundation/imagefile.h"
+#include "starlist/fft.h"
 #include "starlist/starfile.h"
 
 namespace {
@@ -104,7 +105,8 @@ StarList::StarList()
     allocFn = standardAlloc;
     freeFn = standardFree;
     setImageFileAllocator(allocFn, freeFn);
-    // GAP: the spanning-tree module and the FFT take this allocation pair once they exist.
+    setFftAllocator(allocFn, freeFn);
+    // GAP: the spanning-tree module takes this allocation pair once it exists.
 }
 
 StarList::~StarList()
