@@ -1,6 +1,7 @@
 #include "tools/kelvanor/core/startup.h"
 
 #include "foundation/fatal.h"
+#include "movie/camera.h"
 #include "movie/movierecord.h"
 #include "platform/clock.h"
 #include "platform/gldriver.h"
@@ -316,7 +317,10 @@ void quitProgram(int code)
         return;
     delete theMovie;
     theMovie = nullptr;
-    // Camera records would be freed here; none is ever loaded.
+    if (cameras) {
+        freeCameras(cameras);
+        cameras = nullptr;
+    }
     deleteScene();
     std::fflush(stdout);
     std::exit(code);
