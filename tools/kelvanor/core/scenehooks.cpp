@@ -3,6 +3,7 @@
 #include "foundation/powervec.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/picked.h"
+#include "tools/kelvanor/core/registration.h"
 #include "tools/kelvanor/core/scene.h"
 
 #include <GL/freeglut.h>
@@ -264,7 +265,7 @@ int sceneMotionHook(int x, int y)
     }
     if (showImageOverlay && overlayRect.mode != 0) {
         storePointer(x, y);
-        // Waits for photo registration: dragExamineRect(&overlayRect, dx, dy).
+        dragExamineRect(&overlayRect, dx, dy);
         redisplayMain();
         return 1;
     }
@@ -274,7 +275,7 @@ int sceneMotionHook(int x, int y)
         hoveredExamineWindow < kMaxExamineWindows) {
         storePointer(x, y);
         DragRect& r = examineWindows[hoveredExamineWindow].rect;
-        // Waits for photo registration: dragExamineRect(&r, dx, dy).
+        dragExamineRect(&r, dx, dy);
         if (hoveredExamineWindow == currentExamineWindow) {
             exWinXSpinner = r.x;
             exWinYSpinner = r.y;

@@ -7,8 +7,7 @@
 //
 // Still waiting for the control panel: the keys that run its controls (Tab, '|', 'l' and
 // 'L'), the 'm' prefix that opens and closes its rollouts, and its re-synchronisation after
-// each change; and for photo registration: the change of a dragged rectangle or marker
-// (dragExamineRect). Each place is marked in scenehooks.cpp.
+// each change. Each place is marked in scenehooks.cpp.
 
 #include "tools/kelvanor/core/viewerstate.h"
 

@@ -679,6 +679,121 @@ TEST_F(SceneHooks, LockedViewSwallowsDragsButNotClicksOrKeys)
     mouse(GLUT_LEFT_BUTTON, GLUT_UP, 350, 320);
 }
 
+TEST_F(SceneHooks, DraggingAnExamineWindowMovesAndResizesIt)
+{
+    installSceneHooks();
+    showExamineWindows = 1;
+    numExamineWindows = 2;
+    currentExamineWindow = 0;
+    struct Case {
+        const char* name;
+        int grabX, grabY;  // GLUT pixels
+        int zone;
+        int dx, dy;        // GLUT pixels, y down
+        DragRect after;
+    };
+    const Case cases[] = {
+        {"move", 120, 115, 1, 10, 5, {110, 105, 40, 30, 1}},
+        {"top-left", 100, 100, 2, 5, 6, {105, 106, 35, 24, 2}},
+        {"top-right", 140, 100, 3, 5, -4, {100, 96, 45, 34, 3}},
+        {"bottom-left", 100, 130, 4, -10, 10, {90, 100, 50, 40, 4}},
+        {"bottom-right", 140, 130, 5, 10, 10, {100, 100, 50, 40, 5}},
+        {"top edge past the bottom", 120, 100, 6, 7, 40, {100, 129, 40, 1, 6}},
+        {"bottom edge", 120, 130, 7, 3, -10, {100, 100, 40, 20, 7}},
+        {"left edge past the right", 100, 115, 8, 50, 0, {139, 100, 1, 30, 8}},
+        {"right edge", 140, 115, 9, -15, 3, {100, 100, 25, 30, 9}},
+        {"moved off the window", 120, 115, 1, -200, 0, {0, 100, 40, 30, 1}},
+    };
+    const Mat m0 = currentModelview();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        examineWindows[0].rect = DragRect{100, 100, 40, 30, 0};
+        examineWindows[1].rect = DragRect{400, 400, 40, 30, 0};
+        exWinXSpinner = exWinYSpinner = exWinWSpinner = exWinHSpinner = -1;
+        passiveMotion(c.grabX, c.grabY);
+        ASSERT_EQ(hoveredExamineWindow, 0);
+        ASSERT_EQ(examineWindows[0].rect.mode, c.zone);
+        mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, c.grabX, c.grabY);
+        noRedisplayPending();
+        motion(c.grabX + c.dx, c.grabY + c.dy);
+        const DragRect& r = examineWindows[0].rect;
+        EXPECT_EQ(r.x, c.after.x);
+        EXPECT_EQ(r.y, c.after.y);
+        EXPECT_EQ(r.w, c.after.w);
+        EXPECT_EQ(r.h, c.after.h);
+        EXPECT_EQ(r.mode, c.after.mode);
+        // The panel's mirrors follow the current window.
+        EXPECT_EQ(exWinXSpinner, r.x);
+        EXPECT_EQ(exWinYSpinner, r.y);
+        EXPECT_EQ(exWinWSpinner, r.w);
+        EXPECT_EQ(exWinHSpinner, r.h);
+        EXPECT_TRUE(redisplayPosted());
+        EXPECT_EQ(currentModelview(), m0);  // consumed: the view stays
+        EXPECT_EQ(prevMouseX, -1);
+        mouse(GLUT_LEFT_BUTTON, GLUT_UP, c.grabX + c.dx, c.grabY + c.dy);
+    }
+
+    // Another window than the current one leaves the mirrors alone; the lock does not stop a
+    // window's drag, and the drag goes on from the last position.
+    viewLocked = 1;
+    exWinXSpinner = -1;
+    passiveMotion(420, 415);
+    ASSERT_EQ(hoveredExamineWindow, 1);
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 420, 415);
+    motion(425, 415);
+    motion(431, 413);
+    EXPECT_EQ(examineWindows[1].rect.x, 411);
+    EXPECT_EQ(examineWindows[1].rect.y, 398);
+    EXPECT_EQ(exWinXSpinner, -1);
+    mouse(GLUT_LEFT_BUTTON, GLUT_UP, 431, 413);
+    viewLocked = 0;
+}
+
+TEST_F(SceneHooks, DraggingTheOverlayAndItsMarkers)
+{
+    installSceneHooks();
+    showImageOverlay = 1;
+    showExamineWindows = 1;
+    imageRegistered = 0;
+    corrU1 = 0.0f, corrV1 = 0.0f;
+    corrU2 = 0.5f, corrV2 = 0.5f;
+    corrU3 = 0.0f, corrV3 = 1.0f;
+    overlayRect = DragRect{100, 300, 200, 100, 0};
+    examineWindows[0].rect = DragRect{190, 340, 40, 40, 0};  // under marker 2
+
+    // Marker 2 at (200, 350): a drag right and down moves it right and down on the photo.
+    passiveMotion(200, 350);
+    ASSERT_EQ(overlayRect.mode, 11);
+    EXPECT_EQ(hoveredExamineWindow, -1);
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 200, 350);
+    noRedisplayPending();
+    motion(220, 360);
+    EXPECT_FLOAT_EQ(corrU2, 0.6f);
+    EXPECT_FLOAT_EQ(corrV2, 0.6f);
+    EXPECT_TRUE(redisplayPosted());
+    // Past the overlay's left edge u stops at 0.
+    motion(-100, 360);
+    EXPECT_EQ(corrU2, 0.0f);
+    EXPECT_FLOAT_EQ(corrV2, 0.6f);
+    mouse(GLUT_LEFT_BUTTON, GLUT_UP, -100, 360);
+    EXPECT_EQ(overlayRect.x, 100);
+    EXPECT_EQ(overlayRect.w, 200);
+    EXPECT_EQ(examineWindows[0].rect.x, 190);
+    EXPECT_EQ(corrU1, 0.0f);
+    EXPECT_EQ(corrU3, 0.0f);
+
+    // Inside the overlay the whole overlay moves.
+    passiveMotion(250, 320);
+    ASSERT_EQ(overlayRect.mode, 1);
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 250, 320);
+    motion(260, 300);
+    mouse(GLUT_LEFT_BUTTON, GLUT_UP, 260, 300);
+    EXPECT_EQ(overlayRect.x, 110);
+    EXPECT_EQ(overlayRect.y, 280);
+    EXPECT_EQ(overlayRect.w, 200);
+    EXPECT_EQ(overlayRect.h, 100);
+}
+
 TEST(HoverZone, ZonesOfARectangle)
 {
     corrU1 = 0.0f, corrV1 = 0.0f;  // marker 1 on the top-left corner
