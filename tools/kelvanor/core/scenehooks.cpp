@@ -37,11 +37,21 @@ struct FlagKey {
     int* flag;
 };
 const FlagKey kFlagKeys[] = {
-    {'A', &showAnchor},          {'D', &showGridDetail},       {'d', &showGridDetail},
-    {'E', &showEquatorialGrid},  {'G', &showGalacticGrid},     {'M', &showMilkyWay},
-    {'S', &showConstellationBounds}, {'T', &showMST},          {'U', &showSolarSystem},
-    {'\\', &showImage},          {'e', &showExoplanets},       {'o', &showImageOverlay},
-    {'p', &showStarInfo},        {'t', &showTexturedStars},    {'u', &showSun},
+    {'A', &showAnchor},
+    {'D', &showGridDetail},
+    {'d', &showGridDetail},
+    {'E', &showEquatorialGrid},
+    {'G', &showGalacticGrid},
+    {'M', &showMilkyWay},
+    {'S', &showConstellationBounds},
+    {'T', &showMST},
+    {'U', &showSolarSystem},
+    {'\\', &showImage},
+    {'e', &showExoplanets},
+    {'o', &showImageOverlay},
+    {'p', &showStarInfo},
+    {'t', &showTexturedStars},
+    {'u', &showSun},
     {'y', &showVelocityTrails},
 };
 

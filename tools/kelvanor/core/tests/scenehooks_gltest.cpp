@@ -826,6 +826,10 @@ TEST(HoverZone, ZonesOfARectangle)
         {124, 219, 1, 11},
         {125, 215, 1, 1},
         {110, 210, 1, 1},
+        {120, 205, 1, 1},    // 5 pixels inside each edge is inside
+        {120, 225, 1, 1},
+        {105, 215, 1, 1},
+        {135, 215, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
