@@ -206,6 +206,7 @@ int extractFileRequest = 0;
 
 int orreryDays = 0;
 float orreryHours = 0.0f;
+float orbitLength = 150.0f;
 
 float logScaleSpinner = 0.0f;
 float fovySpinner = 0.0f;
