@@ -4,8 +4,7 @@
 // around it, its start-up from the star catalogue files of the command line, the hooks it
 // installs into the viewer core, its teardown, and its drawing into the main window.
 //
-// Not connected yet, for want of the parts they need: the Milky-Way and Earth models, the
-// Sun's particles, the orrery's drawing, the spanning tree and the
+// Not connected yet, for want of the parts they need: the spanning tree and the
 // world-in-miniature windows, the control panel, the scene's keyboard, mouse and motion hooks,
 // the picked star's pick, constellations, labels,
 // extrasolar planets, velocity trails and error bars. Each step that waits for one of them is
