@@ -4,12 +4,11 @@
 // around it, its start-up from the star catalogue files of the command line, the hooks it
 // installs into the viewer core, its teardown, and its drawing into the main window.
 //
-// Not connected yet, for want of the parts they need: the Milky-Way and Earth models, the
-// Sun's particles, the orrery's drawing, the spanning tree and the world-in-miniature
-// windows, the control panel, constellations, labels, extrasolar planets, velocity trails and
-// error bars. Each step that waits for one of them is marked where it belongs in scene.cpp and
-// scenedraw.cpp. The never-called cube-map dump waits for the control panel and the viewer's
-// frame and quarter-view actions.
+// Not connected yet, for want of the parts they need: the spanning tree and the
+// world-in-miniature windows, the control panel, constellations, labels, extrasolar planets,
+// velocity trails and error bars. Each step that waits for one of them is marked where it
+// belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump waits for the control
+// panel and the viewer's frame and quarter-view actions.
 
 #include "tools/kelvanor/core/viewerstate.h"
 

@@ -224,6 +224,7 @@ char exportToText[kPanelTextSize] = "";
 
 int orreryDays = 0;
 float orreryHours = 0.0f;
+float orbitLength = 150.0f;
 
 float logScaleSpinner = 0.0f;
 float fovySpinner = 0.0f;

@@ -289,6 +289,7 @@ extern char exportToText[kPanelTextSize];  // file-name head of the star tiles a
 // ---- orrery clock
 extern int orreryDays;                     // days added to the current date
 extern float orreryHours;                  // hours added to the current time
+extern float orbitLength;                  // days of the orrery's planet trails
 
 // ---- the control panel's live variables and texts that the viewer core reads and writes
 extern float logScaleSpinner;              // mirror of the log scale
