@@ -8,6 +8,7 @@
 #include "foundation/fatal.h"
 #include "foundation/helpers.h"
 #include "foundation/imagefile.h"
+#include "starlist/mst.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ StarList::StarList()
     extrasolarPlanets = nullptr;
     numExtrasolarPlanets = 0;
     mstEdges = nullptr;
+    mstNumPoints = 0;
     pickingMode = 0;
     withSun = 0;
     zFirst = zLast = -1;
@@ -103,13 +105,16 @@ StarList::StarList()
     allocFn = standardAlloc;
     freeFn = standardFree;
     setImageFileAllocator(allocFn, freeFn);
-    // GAP: the spanning-tree module and the FFT take this allocation pair once they exist.
+    setMSTAllocator(allocFn, freeFn);
+    // GAP: the FFT takes this allocation pair once it exists.
 }
 
 StarList::~StarList()
 {
     freeStars();
     freeBuckets();
+    if (mstEdges)
+        freeFn(mstEdges);
     freeColorMapBV(bvColorMap, freeFn);
     freeColorMapSpType(spColorMap, freeFn);
 }
