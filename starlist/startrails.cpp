@@ -114,10 +114,13 @@ void trailVertices(const StarObj& s, const EyeTerm& eye, double scale, double ye
     err.z *= s.velErr[2];
     PowerVec q = powerVecAdd(r.rel, err);
     normalizeOrFar(q);
-    double at[3];
+    // The cross is measured where it is held, against the star held the same way: measured
+    // against the pulled-in head, a far star would get a cross without any error.
+    double at[3], held[3];
     placeClamped(q, scale, at);
+    placeClamped(r.rel, scale, held);
     for (int k = 0; k < 3; ++k)
-        out->arm[k] = at[k] - out->head[k];
+        out->arm[k] = at[k] - held[k];
 }
 
 bool distErrorBar(const StarObj& s, double scale, double nearEnd[3], double farEnd[3])

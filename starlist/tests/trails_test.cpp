@@ -116,11 +116,17 @@ TEST(Trails, FarHeadsPulledInAndTailsHeld)
     const double len = std::hypot(1e6, back);
     EXPECT_NEAR(t.tail[0], std::pow(10.0, 3.5) * 1e6 / len, 1e-6);
     EXPECT_NEAR(t.tail[1], -std::pow(10.0, 3.5) * back / len, 1e-6);
-    // The cross point is held too; the arm runs from the pulled-in head to it.
+    // The cross is held too, and measured from the star held the same way.
     const double ahead = back * 0.5;
     const double lq = std::hypot(1e6, ahead);
-    EXPECT_NEAR(t.arm[0], std::pow(10.0, 3.5) * 1e6 / lq - t.head[0], 1e-6);
+    EXPECT_NEAR(t.arm[0], std::pow(10.0, 3.5) * (1e6 / lq - 1), 1e-6);
     EXPECT_NEAR(t.arm[1], std::pow(10.0, 3.5) * ahead / lq, 1e-6);
+    EXPECT_EQ(t.arm[2], 0.0);
+    // Without a velocity error there is no cross, however far the star.
+    const_cast<StarObj&>(s).velErr[1] = 0;
+    trailVertices(s, e, kScale, years, true, 1000, &t);
+    EXPECT_EQ(t.arm[0], 0.0);
+    EXPECT_EQ(t.arm[1], 0.0);
     EXPECT_EQ(t.arm[2], 0.0);
 
     double v[3];
