@@ -14,12 +14,15 @@ bool readTextLine(std::FILE* fp, char* buf, int size, int* lineNo)
             buf[0] = '\0';
         return false;
     }
+    // The last byte tells a full buffer (fgets ends it with 0) from a shorter read, even when
+    // a NUL inside the line hides the line end from strlen.
+    buf[size - 1] = 1;
     if (!std::fgets(buf, size, fp))
         return false;
     std::size_t n = std::strlen(buf);
     if (n > 0 && buf[n - 1] == '\n') {
         buf[--n] = '\0';
-    } else {
+    } else if (buf[size - 1] == '\0' && buf[size - 2] != '\n') {
         // Overlong line: drop its rest so that one physical line stays one line.
         int c;
         while ((c = std::getc(fp)) != EOF && c != '\n') {

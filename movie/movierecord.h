@@ -100,6 +100,64 @@ public:
     void setupGuideFrames(KeyFrame* kf);
     int deleteKeyFrame(int index);
 
+    // ---- Editing, writers, arc length and drawing: the record as a library; the viewer
+    // itself only reads and plays. Index arguments outside [0, nKeyFrames - 1] give -1.
+
+    // Access and editing.
+    KeyFrame* getKeyFrame(int index);  // NULL when out of range
+    int getNumInBetween(int index);    // nFrameFrm, 0 when out of range
+    int getLastFrame();
+    int getPosFactors(int index, double* level, double* in, double* out);
+    int getQuatFactors(int index, double* level, double* in, double* out);
+    int getFovFactors(int index, double* level, double* in, double* out);
+    int getAspectFactors(int index, double* level, double* in, double* out);
+    // Stored as given; the guide views are not recomputed.
+    int setPosFactors(int index, double level, double in, double out);
+    int setQuatFactors(int index, double level, double in, double out);
+    int setFovFactors(int index, double level, double in, double out);
+    int setAspectFactors(int index, double level, double in, double out);
+    // Also sets up the guide views of the node and of both neighbours again.
+    int setKeyFrameView(int index, const ViewRecord* view);
+    int setNumInBetween(int index, int n);
+    // The record's default method of the channel the code names; key frames keep theirs.
+    int setInterpMethod(int method);
+    int set_num_dp(int n);
+    // Appends a node; nInBetween is the in-between frames before it (unused for the first).
+    int recordKeyFrame(ViewRecord view, int nInBetween);
+    bool lookupDefinition(const char* name, double* value);
+    void printDefinitions();
+    int printKeyFrame(int index);
+
+    // Arc length of the positions, as plain 3-vectors in units of 10^scale metres.
+    // computeLength gives -1 after its message for a segment or offset out of range.
+    double computeLength(int keyFrameID, double offset1, double offset2, double scale);
+    static double splineLength(const double c0[3], const double c1[3], const double c2[3],
+                               const double c3[3], double t0, double t1, double chord);
+    // The view at the given arc length from the start of the segment.
+    ViewRecord offsetForLength(int keyFrameID, double length, double scale);
+
+    // Script writers: 1, or -1 after a message when the script could not be written whole.
+    int saveFile(const char* filename);
+    static void writeFactors(std::FILE* fp, const KeyFrame* kf);
+    void writeDefinitions(std::FILE* fp);
+    void writeSessions(std::FILE* fp, int keyFrameIndex);
+    // The path resampled at equal arc-length steps: getNumFrames() nodes, 2N - 1 when doubled.
+    int saveFileUniform(const char* filename, int doubled);
+    // Likewise with the spacing of a speed profile: speed holds one value per node.
+    int saveFileWithSpeed(const char* filename, const double* speed, int doubled);
+
+    // OpenGL drawing of the path and of a camera model, positions in units of 10^scale metres.
+    static void drawUnitCube();
+    void drawLinearSegment(const KeyFrame* from, const KeyFrame* to, double scale);
+    void drawSplineSegment(const KeyFrame* from, const KeyFrame* to, double scale);
+    void drawMoviePath(double scale);
+    // The vector parts of the orientations, drawn in a ball of the given radius.
+    void drawQuatMoviePath(double frame, double radius);
+    // A camera model of the given size at the view of a frame (or key frame and offset); its
+    // image plane shows the texture when texture is not 0. -1 when there is no such view.
+    int drawCameraAtFrame(double frame, double scale, double size, unsigned int texture);
+    int drawCamera(int keyFrameID, double offset, double scale, double size, unsigned int texture);
+
     int winW, winH;              // frame size of the movie
     KeyFrame* keyFrames;         // head of the key-frame list
     int nKeyFrames;              // nodes in the list

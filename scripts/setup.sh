@@ -6,7 +6,7 @@ PACKAGES="cmake make g++ pkg-config \
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev \
   xvfb xauth x11-utils \
   libgtest-dev libbenchmark-dev libtinyobjloader-dev \
-  zlib1g-dev netpbm imagemagick gzip python3 python3-numpy python3-astropy"
+  zlib1g-dev netpbm imagemagick gzip python3 python3-numpy python3-astropy libfftw3-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/fatal.h"
 #include "foundation/vec.h"
 #include "starlist/starlist.h"
 
@@ -477,12 +478,9 @@ void StarList::drawStars(double scale, int flags, int viewportW, int viewportH)
     if (ptSizeTable[0] == 0)
         initRenderTables();
 
-    if (params.texture_source != kTextureSourceNo && starTexture == 0) {
-        // GAP: the star textures are not built yet. Once they are, the missing texture is
-        // built here and a failure ends the process:
-        //     if (createStarTexture(&starTexture) < 0) fatalExit(1);
-        // Until then no texture exists and the sprite test below draws every star as a point.
-    }
+    // The texture setters delete the texture; the next frame builds it again.
+    if (params.texture_source != kTextureSourceNo && starTexture == 0 && createStarTexture(&starTexture) < 0)
+        fatalExit(1);
     // Sprites need a texture and its measured energy radius; without them (always for the
     // source "No") the stars are drawn as points.
     const bool sprites = !pickingMode && (flags & kStarTextured) && params.texture_source != kTextureSourceNo &&

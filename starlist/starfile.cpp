@@ -8,6 +8,7 @@
 #include "foundation/fatal.h"
 #include "foundation/vec.h"
 #include "starlist/datafile.h"
+#include "starlist/starfile.h"
 #include "starlist/starline.h"
 #include "starlist/starlist.h"
 
@@ -51,9 +52,22 @@ inline bool isSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The rest of a 22-item line after its first 21 items, trailing white space removed, cut to
-// the width of the name field.
-void copyNameField(const char* line, char* name, std::size_t cap)
+// The name: the rest of the line from where it starts, trailing white space removed, cut to the
+// width of the name field.
+void copyNameField(const char* p, char* name, std::size_t cap)
+{
+    std::size_t n = std::strlen(p);
+    while (n > 0 && isSpace(p[n - 1]))
+        --n;
+    if (n > cap - 1)
+        n = cap - 1;
+    std::memcpy(name, p, n);
+    name[n] = '\0';
+}
+
+// The name's start by the rule of the format: after the line's leading white space, 21 runs of
+// non-blank characters each followed by white space.
+const char* nameStart(const char* line)
 {
     const char* p = line;
     while (*p && isSpace(*p))
@@ -64,13 +78,20 @@ void copyNameField(const char* line, char* name, std::size_t cap)
         while (*p && isSpace(*p))
             ++p;
     }
-    std::size_t n = std::strlen(p);
-    while (n > 0 && isSpace(p[n - 1]))
-        --n;
-    if (n > cap - 1)
-        n = cap - 1;
-    std::memcpy(name, p, n);
-    name[n] = '\0';
+    return p;
+}
+
+// pos.p as an integer in the same order: NaN counts as +infinity and -0 as 0, as the
+// comparison of the sort has them.
+inline std::uint64_t distanceKey(double p)
+{
+    if (std::isnan(p))
+        p = HUGE_VAL;
+    if (p == 0.0)
+        p = 0.0;
+    std::uint64_t b;
+    std::memcpy(&b, &p, sizeof b);
+    return (b >> 63) ? ~b : b | (std::uint64_t(1) << 63);
 }
 
 const char* const kColorChannelErr[4] = {
@@ -83,6 +104,13 @@ const char* const kColorChannelErr[4] = {
 }  // namespace
 
 StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
+{
+    bool sorted = false;
+    return readStarRecords(*this, file, 0, false, count, &sorted, quiet);
+}
+
+StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withRelAbsMag, int* count,
+                         bool* sorted, bool quiet)
 {
     FilePtr fp(openDataFile(file, "rb"));
     if (!fp) {
@@ -132,14 +160,18 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
     }
 
     const long long bytes = (long long)n * (long long)sizeof(StarObj);
+    const long long total = (long long)headRoom + n;
     // A count of 0 still gets an array of its own (malloc(0) may give null).
-    StarObj* table = n >= 0 ? static_cast<StarObj*>(allocFn(std::size_t(n > 0 ? bytes : sizeof(StarObj))))
-                            : nullptr;
+    StarObj* table = n >= 0 && total <= INT_MAX
+                         ? static_cast<StarObj*>(list.allocFn(sizeof(StarObj) * std::size_t(total > 0 ? total : 1)))
+                         : nullptr;
     if (!table) {
         std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n", clampToInt(bytes));
         return nullptr;
     }
-    RecordGuard guard{table, freeFn};
+    RecordGuard guard{table, list.freeFn};
+    std::uint64_t lastKey = 0;
+    bool inOrder = true;
 
     StarLineItems it;
     char shown[kTextLineSize + 1];  // the line as read, with its line break, for messages
@@ -148,7 +180,7 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
         return shown;
     };
     for (int i = 0; i < n; ++i) {
-        StarObj& s = table[i];
+        StarObj& s = table[headRoom + i];
         std::memset(&s, 0, sizeof s);
         s.numPlanets = 0;
         s.planets = nullptr;
@@ -159,7 +191,8 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
             return nullptr;
         }
 
-        const int items = scanStarLine(line, &it);
+        const char* name = nullptr;
+        const int items = scanStarLine(line, &it, &name);
         if (!isValidStarItemCount(items)) {
             std::fprintf(stderr, "Error : Line %d in [%s]:\n\t[%s]\n", lineNo, file, showLine());
             std::fprintf(stderr, "\tThis data line is of invalid data format!\n\n");
@@ -227,7 +260,7 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
         s.hic = items >= 21 ? it.hic : 0;
 
         if (items >= 22)
-            copyNameField(line, s.name, sizeof s.name);
+            copyNameField(name ? name : nameStart(line), s.name, sizeof s.name);
         else
             std::strcpy(s.name, "---");
 
@@ -236,32 +269,154 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
 
         powerVecNormalize(&s.pos.x);
 
-        s.absVMag = items >= 4 ? apparentMag(-2.5f * std::log10(s.lum), float(s.pos.p)) : 0.0f;
+        const float relAbsMag = -2.5f * std::log10(s.lum);
+        s.absVMag = items >= 4 ? list.apparentMag(relAbsMag, float(s.pos.p)) : 0.0f;
+        if (withRelAbsMag)
+            s.relAbsMag = relAbsMag;
+
+        const std::uint64_t key = distanceKey(s.pos.p);
+        inOrder = inOrder && key >= lastKey;
+        lastKey = key;
     }
 
     *count = n;
+    *sorted = inOrder;
     return guard.release();
 }
 
-void StarList::sortStarObj(StarObj** records, int n)
+namespace {
+
+inline void prefetchRecord(const StarObj* r)
 {
-    if (n <= 0)
+    const char* p = reinterpret_cast<const char*>(r);
+    for (std::size_t at = 0; at < sizeof(StarObj); at += 64)
+        __builtin_prefetch(p + at, 1);
+    __builtin_prefetch(p + sizeof(StarObj) - 1, 1);
+}
+
+// A file already in order but for a few neighbours (a catalogue written in order of distance
+// whose rounded numbers swap some of them) is settled by moving the few records out of place.
+// Gives up, with the records still a stable rearrangement, once budget moves are spent.
+bool settleNearlyInOrder(StarObj* recs, int n, long budget)
+{
+    std::uint64_t prev = distanceKey(recs[0].pos.p);
+    for (int i = 1; i < n; ++i) {
+        const std::uint64_t key = distanceKey(recs[i].pos.p);
+        if (key >= prev) {
+            prev = key;
+            continue;
+        }
+        const StarObj held = recs[i];
+        int j = i;
+        do {
+            recs[j] = recs[j - 1];
+            --j;
+            if (--budget < 0) {
+                recs[j] = held;
+                return false;
+            }
+        } while (j > 0 && distanceKey(recs[j - 1].pos.p) > key);
+        recs[j] = held;
+    }
+    return true;
+}
+
+struct SortEntry {
+    std::uint64_t key;
+    std::uint32_t from;
+};
+
+// recs[k] = old recs[from[k]] for every k, in place along the cycles of the permutation: each
+// record is copied once, plus once per cycle. The records ahead on the cycle are fetched early,
+// since they lie anywhere in the table. Uses up from[].
+void permuteRecords(StarObj* recs, std::uint32_t* from, int n)
+{
+    constexpr int kAhead = 12;
+    for (int s = 0; s < n; ++s) {
+        if (from[s] == std::uint32_t(s))
+            continue;
+        const StarObj held = recs[s];
+        int ahead = s;
+        for (int d = 0; d < kAhead && (ahead = int(from[ahead])) != s; ++d)
+            prefetchRecord(recs + ahead);
+        int j = s;
+        for (;;) {
+            const int k = int(from[j]);
+            from[j] = std::uint32_t(j);
+            if (k == s) {
+                recs[j] = held;
+                break;
+            }
+            recs[j] = recs[k];
+            j = k;
+            if (ahead != s && (ahead = int(from[ahead])) != s)
+                prefetchRecord(recs + ahead);
+        }
+    }
+}
+
+}  // namespace
+
+void sortStarRecords(StarList& list, StarObj* recs, int n)
+{
+    if (n < 2 || settleNearlyInOrder(recs, n, n / 8 + 64))
         return;
-    int* index = static_cast<int*>(allocFn(sizeof(int) * std::size_t(n)));
-    StarObj* out = static_cast<StarObj*>(allocFn(sizeof(StarObj) * std::size_t(n)));
-    if (!index || !out) {
+    // Sorting moves (key, index) pairs; each record then moves once into its place.
+    auto* e = static_cast<SortEntry*>(list.allocFn(sizeof(SortEntry) * std::size_t(n)));
+    if (!e) {
         std::fprintf(stderr, "Error allocating memory to outObj (sortStarObj)\n");
         fatalExit(1);
     }
     for (int i = 0; i < n; ++i)
-        index[i] = i;
-    quickSortStarIndex(&index, *records, 0, n - 1);
-    const StarObj* in = *records;
+        e[i] = SortEntry{distanceKey(recs[i].pos.p), std::uint32_t(i)};
+    // The index as second key keeps equal distances in their order.
+    std::sort(e, e + n, [](const SortEntry& a, const SortEntry& b) {
+        return a.key < b.key || (a.key == b.key && a.from < b.from);
+    });
+    // The permutation walks the sorted indices at random: packed, they stay in the cache.
+    auto* from = static_cast<std::uint32_t*>(list.allocFn(sizeof(std::uint32_t) * std::size_t(n)));
+    if (!from) {
+        std::fprintf(stderr, "Error allocating memory to outObj (sortStarObj)\n");
+        fatalExit(1);
+    }
     for (int k = 0; k < n; ++k)
-        out[k] = in[index[n - 1 - k]];
-    freeFn(*records);
-    freeFn(index);
-    *records = out;
+        from[k] = e[k].from;
+    list.freeFn(e);
+    permuteRecords(recs, from, n);
+    list.freeFn(from);
+}
+
+void mergeStarRecordsInto(StarList& list, StarObj* recs, int n)
+{
+    const int m = list.numStars;
+    const StarObj* old = list.stars;
+    StarObj* add = recs + m;
+    // Writing at k = i + j never reaches a file record not yet taken (at m + j).
+    int i = 0, j = 0, k = 0;
+    // The Sun stays record 0 even when a catalogue star lies as near as its entry.
+    for (const int head = (list.withSun && m > 0) ? 1 : 0; i < head; ++i)
+        recs[k++] = old[i];
+    while (i < m && j < n) {
+        if (add[j].pos.p <= old[i].pos.p) {
+            if (k != m + j)
+                recs[k] = add[j];
+            ++j;
+        } else {
+            recs[k] = old[i++];
+        }
+        ++k;
+    }
+    while (i < m)
+        recs[k++] = old[i++];
+    if (list.stars)
+        list.freeFn(list.stars);
+    list.stars = recs;
+    list.numStars = m + n;
+}
+
+void StarList::sortStarObj(StarObj** records, int n)
+{
+    sortStarRecords(*this, *records, n);
 }
 
 void StarList::quickSortStarIndex(int** index, const StarObj* records, int lo, int hi)

@@ -1,31 +1,41 @@
 #include "starlist/starline.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
-#include <type_traits>
 
+// A plain decimal item such as "-465.437788" is read in one pass into its digits w and its power
+// of ten q, and w * 10^q is rounded once, exactly as the formatted reading rounds. Any item that
+// is not that simple (a hexadecimal number, "inf", a number glued to the next, one out of range)
+// hands the whole line to sscanf itself.
+
+// One rounding per operation is what makes the conversions exact.
+static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round to their own precision");
+#ifdef __FAST_MATH__
+#error "the star-line scan needs IEEE arithmetic"
+#endif
 
 namespace {
 
-// The reader's white space, inline: the scan looks at every character of every line.
+// The formatted reading's white space.
 inline bool isSpace(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return c == ' ' || unsigned(c) - '\t' < 5u;
 }
 
-enum class Kind { Double, Float, Word, Int };
+inline bool endsItem(char c)
+{
+    return c == '\0' || isSpace(c);
+}
 
-// Item kinds in line order.
-constexpr Kind kItemKinds[22] = {
-    Kind::Double, Kind::Double, Kind::Double, Kind::Double, Kind::Double, Kind::Double,
-    Kind::Double, Kind::Double, Kind::Double, Kind::Double, Kind::Float,  Kind::Float,
-    Kind::Float,  Kind::Float,  Kind::Float,  Kind::Float,  Kind::Word,   Kind::Float,
-    Kind::Word,   Kind::Int,    Kind::Int,    Kind::Word,
-};
+inline unsigned digitAt(const char* p)
+{
+    return unsigned(static_cast<unsigned char>(*p)) - '0';
+}
 
 int scanWithSscanf(const char* line, StarLineItems* it)
 {
@@ -37,198 +47,253 @@ int scanWithSscanf(const char* line, StarLineItems* it)
                        it->nameWord);
 }
 
-// from_chars takes no leading '+'; formatted reading does. A sign after it is no number.
-const char* skipPlus(const char* p, bool* ok)
+// value = (neg ? -1 : 1) * w * 10^q, exact when wholeMantissa (at most 19 digits).
+struct Decimal {
+    std::uint64_t w;
+    int q;
+    bool neg;
+    bool wholeMantissa;
+    const char* unsignedAt;  // the number without its sign, for the library conversions
+    const char* end;
+};
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// |value| when w and 10^|q| are both exact doubles: then one division or product rounds
+// correctly.
+inline bool exactMagnitude(const Decimal& n, double* out)
 {
-    if (*p != '+')
-        return p;
-    ++p;
-    if (*p == '+' || *p == '-')
-        *ok = false;
-    return p;
+    if (!n.wholeMantissa || n.w > (std::uint64_t(1) << 53) || n.q < -22 || n.q > 22)
+        return false;
+    const double v = double(n.w);
+    *out = n.q < 0 ? v / kPow10[-n.q] : v * kPow10[n.q];
+    return true;
 }
 
-// Plain decimals ("-12.345", "6", "1.5e-3") with at most 15 significant digits and a small
-// power of ten: the mantissa and the power are exact doubles, so one division or product
-// rounds correctly, as the formatted reading does. Returns where the number ends, or null
-// for anything else.
-const char* quickDecimalPrefix(const char* p, const char* end, double* out)
+// The correctly rounded library conversion of the number without its sign (it takes no '+');
+// it refuses what overflows or underflows, which the formatted reading then decides.
+template <typename T>
+bool libraryMagnitude(const Decimal& n, T* out)
 {
-    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    bool neg = false;
-    if (p < end && *p == '-') {
-        neg = true;
-        ++p;
-    }
-    std::uint64_t m = 0;
-    int digits = 0, scale = 0;
-    bool any = false;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
-        if (m == 0 && *p == '0')
-            continue;
-        m = m * 10 + std::uint64_t(*p - '0');
-        ++digits;
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
-            --scale;
-            if (m == 0 && *p == '0')
-                continue;
-            m = m * 10 + std::uint64_t(*p - '0');
-            ++digits;
-        }
-    }
-    if (!any || digits > 15)
-        return nullptr;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool eneg = false;
-        if (p < end && (*p == '+' || *p == '-'))
-            eneg = *p++ == '-';
-        int e = 0, ed = 0;
-        for (; p < end && *p >= '0' && *p <= '9' && ed < 4; ++p, ++ed)
-            e = e * 10 + (*p - '0');
-        if (ed == 0)
-            return nullptr;
-        scale += eneg ? -e : e;
-    }
-    if (scale < -22 || scale > 22)
-        return nullptr;
-    double v = double(m);
-    v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
-    *out = neg ? -v : v;
-    return p;
+    auto res = std::from_chars(n.unsignedAt, n.end, *out);
+    return res.ec == std::errc() && res.ptr == n.end;
 }
 
-bool quickDecimal(const char* p, const char* end, double* out)
+inline bool toDouble(const Decimal& n, double* out)
 {
-    return quickDecimalPrefix(p, end, out) == end;
-}
-bool doubleFromChars(const char* p, const char* end, double* out)
-{
-    if (quickDecimal(p, end, out))
-        return true;
-    auto res = std::from_chars(p, end, *out);
-    return res.ec == std::errc() && res.ptr == end;
+    double v;
+    if (!exactMagnitude(n, &v) && !libraryMagnitude(n, &v))
+        return false;
+    *out = n.neg ? -v : v;
+    return true;
 }
 
-// The float nearest the decimal p..end, from its nearest double d.
-float floatFromDouble(double d, const char* p, const char* end, bool* ok)
+inline std::uint32_t floatBits(float f)
 {
-    float f = static_cast<float>(d);
-    if (double(f) != d && std::isfinite(f)) {
-        float g = std::nextafter(f, d > double(f) ? HUGE_VALF : -HUGE_VALF);
-        if (std::isfinite(g) && (double(f) + double(g)) / 2 == d) {
-            auto res = std::from_chars(p, end, f);
-            *ok = res.ec == std::errc() && res.ptr == end;
-        }
-    }
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+inline float bitsFloat(std::uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
     return f;
 }
 
-// A float through the faster double conversion. Rounding twice can differ from rounding once
-// only when the double lies exactly halfway between two floats; those go the direct way.
-bool floatFromChars(const char* p, const char* end, float* out)
+inline bool toFloat(const Decimal& n, float* out)
 {
+    float f;
     double d;
-    if (!doubleFromChars(p, end, &d))
-        return false;
-    bool ok = true;
-    float f = floatFromDouble(d, p, end, &ok);
-    if (!ok)
-        return false;
-    *out = f;
-    return true;
-}
-
-template <typename T>
-bool parseWhole(const char* p, const char* end, T* out)
-{
-    bool ok = true;
-    p = skipPlus(p, &ok);
-    if (!ok)
-        return false;
-    T v{};
-    if constexpr (std::is_same_v<T, float>) {
-        if (!floatFromChars(p, end, &v))
+    if (n.wholeMantissa && n.w <= (1u << 24) && n.q >= -10 && n.q <= 10) {
+        // Both operands exact floats: one rounding, to the float nearest the decimal.
+        const float v = float(n.w);
+        f = n.q < 0 ? v / kPow10f[-n.q] : v * kPow10f[n.q];
+    } else if (exactMagnitude(n, &d)) {
+        // Rounding to double and then to float differs from rounding once only when the
+        // double lies exactly halfway between two floats, or beyond the largest one.
+        f = float(d);
+        if (!std::isfinite(f))
             return false;
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (!doubleFromChars(p, end, &v))
-            return false;
-    } else {
-        auto res = std::from_chars(p, end, v);
-        if (res.ec != std::errc() || res.ptr != end)
-            return false;
+        if (double(f) != d) {
+            const std::uint32_t b = floatBits(f);
+            const float g = bitsFloat(double(f) < d ? b + 1 : b - 1);
+            if ((double(f) + double(g)) / 2 == d && !libraryMagnitude(n, &f))
+                return false;
+        }
+    } else if (!libraryMagnitude(n, &f)) {
+        return false;
     }
-    *out = v;
+    *out = n.neg ? -f : f;
     return true;
 }
 
-void copyWord(const char* p, const char* end, char* out)
+// Reads a plain decimal [+-]digits[.digits][(e|E)[+-]digits] at p and returns where it ends,
+// or null when p holds none (a lone sign or point, an exponent without digits).
+const char* scanDecimal(const char* p, Decimal* out)
 {
-    std::size_t n = std::size_t(end - p);
+    // Without a branch: the signs of coordinates and velocities are not predictable.
+    const bool neg = *p == '-';
+    p += neg || *p == '+';
+    out->unsignedAt = p;
+    std::uint64_t w = 0;
+    unsigned d;
+    for (; (d = digitAt(p)) <= 9; ++p)
+        w = w * 10 + d;
+    int digits = int(p - out->unsignedAt);
+    int fraction = 0;
+    if (*p == '.') {
+        const char* f = ++p;
+        for (; (d = digitAt(p)) <= 9; ++p)
+            w = w * 10 + d;
+        fraction = int(p - f);
+        digits += fraction;
+    }
+    if (digits == 0)
+        return nullptr;
+    int e = 0;
+    if ((*p | 0x20) == 'e') {
+        const char* q = p + 1;
+        bool eneg = false;
+        if (*q == '-' || *q == '+')
+            eneg = *q++ == '-';
+        const char* e0 = q;
+        for (; (d = digitAt(q)) <= 9; ++q) {
+            if (e < 100000)
+                e = e * 10 + int(d);
+        }
+        if (q == e0)
+            return nullptr;
+        e = eneg ? -e : e;
+        p = q;
+    }
+    out->w = w;
+    out->q = e - fraction;
+    out->neg = neg;
+    // Leading zeros would not count, but a number that long is rare: the library reads it.
+    out->wholeMantissa = digits <= 19;
+    out->end = p;
+    return p;
+}
+
+// Each reader converts the item at p, which must end at white space or the line's end, and
+// moves p past it; false when the formatted reading has to decide.
+inline bool readDouble(const char*& p, double* out)
+{
+    Decimal n;
+    const char* end = scanDecimal(p, &n);
+    if (!end || !endsItem(*end) || !toDouble(n, out))
+        return false;
+    p = end;
+    return true;
+}
+
+inline bool readFloat(const char*& p, float* out)
+{
+    Decimal n;
+    const char* end = scanDecimal(p, &n);
+    if (!end || !endsItem(*end) || !toFloat(n, out))
+        return false;
+    p = end;
+    return true;
+}
+
+inline bool readInt(const char*& p, int* out)
+{
+    const char* q = p;
+    bool neg = false;
+    if (*q == '-' || *q == '+')
+        neg = *q++ == '-';
+    const char* start = q;
+    std::int64_t v = 0;
+    for (unsigned d; (d = digitAt(q)) <= 9 && q - start < 10; ++q)
+        v = v * 10 + d;
+    if (q == start || !endsItem(*q))
+        return false;
+    v = neg ? -v : v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *out = int(v);
+    p = q;
+    return true;
+}
+
+// A word longer than the 511 characters of "%511s" is split there by the formatted reading.
+inline bool readWord(const char*& p, char* out)
+{
+    const char* end = p;
+    while (!endsItem(*end))
+        ++end;
+    const std::size_t n = std::size_t(end - p);
     if (n > 511)
-        n = 511;
+        return false;
     std::memcpy(out, p, n);
     out[n] = '\0';
+    p = end;
+    return true;
+}
+
+// Moves p to the next item; false at the end of the line.
+inline bool nextItem(const char*& p)
+{
+    while (isSpace(*p))
+        ++p;
+    return *p != '\0';
 }
 
 }  // namespace
 
-int scanStarLine(const char* line, StarLineItems* it)
+int scanStarLine(const char* line, StarLineItems* it, const char** nameAt)
 {
+    if (nameAt)
+        *nameAt = nullptr;
     const char* p = line;
-    const char* const lineEnd = line + std::strlen(line);
     int count = 0;
-    int di = 0, fi = 0;
-    for (int k = 0; k < 22; ++k) {
-        while (isSpace(*p))
-            ++p;
-        if (*p == '\0')
+    // Items in line order; the first that is not plain hands the whole line to sscanf, and a
+    // short line ends like the formatted reading at the end of its input.
+    for (; count < 10; ++count) {
+        if (!nextItem(p))
             return count == 0 ? -1 : count;
-        // Most tokens are plain decimals: read them in one pass.
-        if (kItemKinds[k] == Kind::Double || kItemKinds[k] == Kind::Float) {
-            double d;
-            const char* q = quickDecimalPrefix(p, lineEnd, &d);
-            if (q && (*q == '\0' || isSpace(*q))) {
-                bool ok = true;
-                if (kItemKinds[k] == Kind::Double)
-                    it->d[di++] = d;
-                else
-                    (k == 17 ? it->spNum : it->f[fi++]) = floatFromDouble(d, p, q, &ok);
-                if (!ok)
-                    return scanWithSscanf(line, it);
-                p = q;
-                ++count;
-                continue;
-            }
-        }
-        const char* end = p;
-        while (*end && !isSpace(*end))
-            ++end;
-        bool ok = true;
-        switch (kItemKinds[k]) {
-        case Kind::Double:
-            ok = parseWhole(p, end, &it->d[di++]);
-            break;
-        case Kind::Float:
-            ok = parseWhole(p, end, k == 17 ? &it->spNum : &it->f[fi++]);
-            break;
-        case Kind::Int:
-            ok = parseWhole(p, end, k == 19 ? &it->hd : &it->hic);
-            break;
-        case Kind::Word:
-            copyWord(p, end, k == 16 ? it->spClass : k == 18 ? it->lumClass : it->nameWord);
-            break;
-        }
-        // A token that is not one whole plain number: the formatted reading decides.
-        if (!ok)
+        if (!readDouble(p, &it->d[count]))
             return scanWithSscanf(line, it);
-        p = end;
-        ++count;
     }
-    return count;
+    for (; count < 16; ++count) {
+        if (!nextItem(p))
+            return count;
+        if (!readFloat(p, &it->f[count - 10]))
+            return scanWithSscanf(line, it);
+    }
+    if (!nextItem(p))
+        return count;
+    if (!readWord(p, it->spClass))
+        return scanWithSscanf(line, it);
+    if (!nextItem(p))
+        return 17;
+    if (!readFloat(p, &it->spNum))
+        return scanWithSscanf(line, it);
+    if (!nextItem(p))
+        return 18;
+    if (!readWord(p, it->lumClass))
+        return scanWithSscanf(line, it);
+    if (!nextItem(p))
+        return 19;
+    if (!readInt(p, &it->hd))
+        return scanWithSscanf(line, it);
+    if (!nextItem(p))
+        return 20;
+    if (!readInt(p, &it->hic))
+        return scanWithSscanf(line, it);
+    if (!nextItem(p))
+        return 21;
+    const char* name = p;
+    if (!readWord(p, it->nameWord))
+        return scanWithSscanf(line, it);
+    if (nameAt)
+        *nameAt = name;
+    return 22;
 }
 
 bool isValidStarItemCount(int count)

@@ -13,8 +13,10 @@ struct StarLineItems {
 
 // Scans a star line (at most 511 characters) like the formatted reading
 // "%lf x10 %f x6 %s %f %s %d %d %s" and returns its item count (-1 when the line holds nothing).
-// Plain white-space separated numbers take a fast path; anything else goes through sscanf.
-int scanStarLine(const char* line, StarLineItems* items);
+// Plain decimals and words take a fast path that converts exactly like the formatted reading;
+// anything else goes through sscanf. When nameAt is given it receives where the 22nd item
+// starts if each item was one run of non-blank characters, else null.
+int scanStarLine(const char* line, StarLineItems* items, const char** nameAt = nullptr);
 
 // Number of items of the formatted reading that make a valid star line.
 bool isValidStarItemCount(int count);

@@ -8,7 +8,9 @@
 #include "foundation/fatal.h"
 #include "foundation/helpers.h"
 #include "foundation/imagefile.h"
+#include "starlist/fft.h"
 #include "starlist/mst.h"
+#include "starlist/starfile.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ StarList::StarList()
     freeFn = standardFree;
     setImageFileAllocator(allocFn, freeFn);
     setMSTAllocator(allocFn, freeFn);
-    // GAP: the FFT takes this allocation pair once it exists.
+    setFftAllocator(allocFn, freeFn);
 }
 
 StarList::~StarList()
@@ -135,20 +137,21 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
     }
 
     for (int f = 0; f < numFiles; ++f) {
+        // The file's records are read behind room for the table, sorted there and merged
+        // with the table in place: each record is written once and moved at most once more.
         int n = 0;
-        StarObj* recs = readStarObj(fileNames[f], &n, quiet);
-        if (!recs)
+        bool sorted = false;
+        StarObj* recs = readStarRecords(*this, fileNames[f], numStars, true, &n, &sorted, quiet);
+        if (!recs) {
+            // The records merged so far stay, without any derived value.
+            for (int i = 0; i < numStars; ++i)
+                stars[i].relAbsMag = 0.0f;
             return -1;
-        std::fprintf(stderr, "%5d star objects from [%s]\n", n, fileNames[f]);
-        sortStarObj(&recs, n);
-        if (numStars == 0) {
-            freeFn(stars);
-            stars = recs;
-            numStars = n;
-        } else {
-            mergeStarObj(&stars, &numStars, recs, n);
-            freeFn(recs);
         }
+        std::fprintf(stderr, "%5d star objects from [%s]\n", n, fileNames[f]);
+        if (!sorted)
+            sortStarRecords(*this, recs + numStars, n);
+        mergeStarRecordsInto(*this, recs, n);
     }
 
     if (bvColorMap || spColorMap)
@@ -159,8 +162,9 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
     updateZRangeIndex();
     updatePtTables();
     allocBuckets();
-    for (int i = 0; i < numStars; ++i)
-        stars[i].relAbsMag = -2.5f * std::log10(stars[i].lum);
+    // The catalogue records have theirs from the reader.
+    if (withSun)
+        stars[0].relAbsMag = -2.5f * std::log10(stars[0].lum);
     return 1;
 }
 

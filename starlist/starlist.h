@@ -48,8 +48,8 @@ public:
     void readStarFileWithSun(const char* fileName, int withSun, bool quiet);
     // One ".star" file as a new array from allocFn (count through *count), or null.
     StarObj* readStarObj(const char* file, int* count, bool quiet);
-    // Replaces *records by a new array in increasing order of pos.p; equal distances keep
-    // their order in the array.
+    // Puts the n records of *records in increasing order of pos.p, in place (*records stays
+    // the caller's array); equal distances keep their order in the array.
     void sortStarObj(StarObj** records, int n);
     // Sorts index[lo..hi] by decreasing pos.p of the records named; equal distances by
     // decreasing index.
@@ -182,6 +182,19 @@ public:
     void initRenderTables();
     // Reverses the bytes of each of count items of size bytes in place; no caller.
     void swapBytes(void* data, int count, int size);
+
+    // --- Star textures (startexture.cpp) ---
+    // (Re)builds the star texture named by *tex from texture_source as a mipmapped RGBA
+    // texture and measures energyRadius; needs a GL context. 1, or -1 with *tex 0.
+    int createStarTexture(GLuint* tex);
+    // 64 x 64 RGBA images from allocFn (w and h set to 64); out of memory ends the process.
+    unsigned char* makeAiryTexture(int* w, int* h, float filterSize, float filterCutoff, float telescopeDiam);
+    unsigned char* makeGaussTexture(int* w, int* h, float filterSize, float filterCutoff);
+    unsigned char* makeFFTTexture(int* w, int* h, float filterSize, float filterExp, float filterCutoff,
+                                  float filterOrder, const float filterRGB[3], int filterType);
+    // The texture file (PNM, else SGI) as RGBA from allocFn, resampled to power-of-two sides
+    // (needs a GL context then); null with a message when it cannot be used.
+    unsigned char* initFileTexture(int* w, int* h);
 
     // --- Spanning tree, velocity trails and distance error bars (startrails.cpp) ---
     // The minimum spanning tree of the current positions of all records, written to saveFile

@@ -59,6 +59,20 @@ TEST(TextLine, OverlongLineIsOneCountedLine)
     EXPECT_EQ(n, 2);
 }
 
+TEST(TextLine, NulInsideALineKeepsTheNextLine)
+{
+    int n = 0;
+    std::vector<std::string> got = readAll(std::string("ab\0cd\nnext\n", 11), kTextLineSize, &n);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "ab");
+    EXPECT_EQ(got[1], "next");
+    // The same at the edge of a small buffer: full, and one short of full.
+    got = readAll(std::string("abc\0\nnext\n", 10), 5, &n);
+    EXPECT_EQ(got, (std::vector<std::string>{"abc", "next"}));
+    got = readAll(std::string("a\0c\nnext\n", 9), 5, &n);
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "next"}));
+}
+
 TEST(TextLine, DataLinesSkipCommentsAndBlanksButCountThem)
 {
     std::FILE* fp = memFile("# head\n\n   \t\n  # indented\nvalue 1\r\n\nvalue 2");

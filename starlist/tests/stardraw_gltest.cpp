@@ -321,9 +321,12 @@ TEST(StarDrawingGl, TexturedStarsWithoutATextureArePoints)
     const Frame points = render(list, v, kStarMapColor | kStarDepthWrite);
     // Source "No", the default: no texture and no energy radius, points.
     EXPECT_EQ(render(list, v, kSceneFlags).rgb, points.rgb);
-    // A texture source whose texture has not been made: points as well.
+    // A texture source: the draw makes the missing texture, and the bright star is no point.
     list.params.texture_source = kTextureSourceGauss;
-    EXPECT_EQ(render(list, v, kSceneFlags).rgb, points.rgb);
+    EXPECT_NE(render(list, v, kSceneFlags).rgb, points.rgb);
+    EXPECT_NE(list.starTexture, 0u);
+    EXPECT_GT(list.energyRadius, 0.0);
+    glDeleteTextures(1, &list.starTexture);
 
     // With a texture and its energy radius, the bright star is a sprite: a 32-pixel square
     // whose quarter-width radius covers the 16-pixel point it replaces.

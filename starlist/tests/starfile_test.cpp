@@ -207,6 +207,21 @@ TEST(StarLine, ScanAgreesWithFormattedReading)
         "1. -0 .000000000000000000000001 1e22 1e23 123456789012345 1234567890123456 - 0",
         "0.1 0.2 0.3 0 0 0 0 0 0 0 16777217 0.1 1e-46 3.4028236e38 1e-40 0.5000000298023224",
         "1.00000000000000011102230246251565404236316680908203125 3.4028235e38 1e-320",
+        // Many digits, leading zeros, exponents out of range, a sign on an exponent.
+        "0.1000000000000000055511151231257827021181583404541015625 1e-400 1e400 00000000000000000000001.5 -0e5 "
+        "1E+2 12345678901234567890123 .000000000000000000000000000001 9007199254740993 1e22 1e23 1.5e-7 "
+        "3.40282356779733661637539395458142568448e38 3.4028235677973366e38 1e-45 7e-46",
+        "1 2 3 4 5 6 7 8 9 10 1.00000005960464477539062500001 1.000000059604644775390625 "
+        "1.0000000596046448 0.30000001192092896 1e10 1e11 G 1e1 V 1 2 n",
+        // Integers at and beyond the range of %d.
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 A 1 V 2147483647 -2147483648 n",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 A 1 V 2147483648 -2147483649 n",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 A 1 V 0000000000012 +7 n",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 A 1 V 12 1.5 n",
+        "1 2 3 . 4",
+        "- 1 2",
+        "1 2 3e+ 4",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 A 1e V 1 2 n",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -250,6 +265,61 @@ TEST(StarLine, ScanAgreesWithFormattedReadingOnRandomNumbers)
                              b.lumClass, &b.hd, &b.hic, b.nameWord);
         ASSERT_EQ(na, nb) << line;
         ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << line;
+    }
+}
+
+// Floats halfway between two floats, and just beside: rounding through a double must not
+// round twice.
+TEST(StarLine, ScanAgreesWithFormattedReadingNearFloatHalfways)
+{
+    seedRandom(7);
+    const char* forms[] = {"%.9g", "%.12g", "%.15g", "%.17g", "%.40g", "%.8e"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string line = "1 2 3 4 5 6 7 8 9 10";
+        for (int k = 0; k < 6; ++k) {
+            // A float of any magnitude, the midpoint above it, and the doubles next to that.
+            const float f = float(std::ldexp(1.0 + randUnit(), int(nextRandom() % 200) - 100));
+            double m = (double(f) + double(std::nextafter(f, HUGE_VALF))) / 2;
+            if (nextRandom() % 3 == 0)
+                m = std::nextafter(m, nextRandom() & 1 ? HUGE_VAL : -HUGE_VAL);
+            char num[64];
+            std::snprintf(num, sizeof num, forms[nextRandom() % 6], m);
+            line += std::string(" ") + num;
+        }
+        StarLineItems a, b;
+        std::memset(&a, 0, sizeof a);
+        std::memset(&b, 0, sizeof b);
+        int na = scanStarLine(line.c_str(), &a);
+        int nb = std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %f %f %f %f %f %f", &b.d[0],
+                             &b.d[1], &b.d[2], &b.d[3], &b.d[4], &b.d[5], &b.d[6], &b.d[7], &b.d[8], &b.d[9],
+                             &b.f[0], &b.f[1], &b.f[2], &b.f[3], &b.f[4], &b.f[5]);
+        ASSERT_EQ(na, nb) << line;
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << line;
+    }
+}
+
+// The name starts where the scan found its first word, or by the format's rule of runs when
+// the formatted reading had to decide.
+TEST(StarLine, NameAfterTwentyOneItems)
+{
+    const struct {
+        const char* line;
+        const char* name;
+    } cases[] = {
+        {"1 2 3 4 5 6 7 8 9 10 11 0.5 1 1 1 1 G 2 V 7 8  Two  words ", "Two  words"},
+        // sscanf reads "0x8" as 0 and "x8" as the name's first word; the name is still "name".
+        {"\t1 2 3 4 5 6 7 8 9 10 11 0.5 1 1 1 1 G 2 V 7 0x8 name", "name"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string file = dir.write("n.star", std::string(kHeader) + c.line + "\n");
+        StarList list;
+        int n = 0;
+        StarObj* r = list.readStarObj(file.c_str(), &n, false);
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r[0].name, c.name);
+        list.freeFn(r);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/fatal.h"
 #include "foundation/helpers.h"
+#include "movie/camera.h"
 #include "movie/movierecord.h"
 #include "platform/clock.h"
 #include "tools/kelvanor/core/dump.h"
@@ -233,10 +234,32 @@ void averageAccumBuffer()
     myUpsidedownImage(frameBytes, accumWidth, accumHeight);
 }
 
+namespace {
+
+// The projection stack of a jittered pass: its own frustum stays in force under a camera.
+void jitteredProjection(bool push)
+{
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    if (push)
+        glPushMatrix();
+    else
+        glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+}  // namespace
+
 void drawFrame(int pick, int jittered)
 {
-    // A current camera record would be applied here (and restored at the end); no camera
-    // file is ever loaded, so currentCamera stays 0.
+    // No camera file is loaded in this program, so normally no camera record is current.
+    const Camera* camera = (cameras && currentCamera > 0) ? &cameras[currentCamera - 1] : nullptr;
+    if (camera) {
+        applyCamera(camera);
+        if (jittered)
+            jitteredProjection(false);
+    }
     const int numFrames = theMovie ? theMovie->getNumFrames() : -1;
     const int drawFlags = drawFlagA | drawFlagB | drawFlagC;
 
@@ -244,6 +267,12 @@ void drawFrame(int pick, int jittered)
         glPushMatrix();
         drawScene(currentFrame, numFrames, drawFlags, currLogScale, pick);
         glPopMatrix();
+        // Restored after the pick pass too, or every pick would leave two matrices pushed.
+        if (camera) {
+            if (jittered)
+                jitteredProjection(true);
+            restoreCamera();
+        }
         return;
     }
 
@@ -274,6 +303,11 @@ void drawFrame(int pick, int jittered)
         glDisable(GL_DEPTH_TEST);
         drawHUD();
         glEnable(GL_DEPTH_TEST);
+    }
+    if (camera) {
+        if (jittered)
+            jitteredProjection(true);
+        restoreCamera();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/kelvanor/core/overlays.h"
 
 #include "foundation/powervec.h"
+#include "movie/camera.h"
 #include "movie/movierecord.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
@@ -584,7 +585,14 @@ void drawHUD()
         glColor4f(1.0f, 0.4f, 1.0f, 1.0f);
         strokeString(GLUT_STROKE_ROMAN, text);
         glPopMatrix();
-        // A current camera record would be named at (-0.93, 0.83); no camera file is loaded.
+        if (cameras && currentCamera > 0) {
+            std::snprintf(text, sizeof text, "Camera: %s", cameras[currentCamera - 1].name);
+            glPushMatrix();
+            glTranslatef(-0.93f, 0.83f, 0);
+            glScalef(0.00085f, 0.00085f, 0.00085f);
+            strokeString(GLUT_STROKE_ROMAN, text);
+            glPopMatrix();
+        }
     }
 
     if (showScreenGrid) {

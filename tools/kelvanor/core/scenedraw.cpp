@@ -4,6 +4,7 @@
 #include "foundation/helpers.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/overlays.h"
+#include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
@@ -225,8 +226,7 @@ float starInfoExtraHeight(int numPlanets, int withPlanets)
 void drawScene(double frame, int numFrames, int drawFlags, double logScale, int pick)
 {
     if (pick) {
-        // The pick pass: pickStarAt(pickX, pickY) of the picked-star handling (not built
-        // yet), and nothing else.
+        pickStarAt(pickX, pickY);
         return;
     }
 

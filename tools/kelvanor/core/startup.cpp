@@ -1,12 +1,15 @@
 #include "tools/kelvanor/core/startup.h"
 
 #include "foundation/fatal.h"
+#include "movie/camera.h"
 #include "movie/movierecord.h"
 #include "platform/clock.h"
 #include "platform/gldriver.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
+#include "tools/kelvanor/core/actions.h"
 #include "tools/kelvanor/core/frameloop.h"
+#include "tools/kelvanor/core/input.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/view.h"
 #include "tools/kelvanor/core/viewerstate.h"
@@ -314,7 +317,10 @@ void quitProgram(int code)
         return;
     delete theMovie;
     theMovie = nullptr;
-    // Camera records would be freed here; none is ever loaded.
+    if (cameras) {
+        freeCameras(cameras);
+        cameras = nullptr;
+    }
     deleteScene();
     std::fflush(stdout);
     std::exit(code);
@@ -412,7 +418,15 @@ void finishMainWindow()
     // no panel is built yet, so they are always registered directly.
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
+    glutMouseFunc(mouse);
+    glutKeyboardFunc(keyboard);
+    glutSpecialFunc(special);
     glutIdleFunc(idle);
-    // The mouse, keyboard, special-key, motion and passive-motion callbacks, and the pop-up
-    // menus while useMenus is set, are registered here once navigation input is built.
+    glutMotionFunc(motion);
+    glutPassiveMotionFunc(passiveMotion);
+    // The scene clears useMenus: the main window has no pop-up menu.
+    if (useMenus) {
+        createMenus();
+        glutAttachMenu(GLUT_RIGHT_BUTTON);
+    }
 }

@@ -1,5 +1,7 @@
 #include "tools/kelvanor/core/viewerstate.h"
 
+#include "platform/msgbox.h"
+
 #include <cfloat>
 
 PanelHook panelHook = nullptr;
@@ -61,6 +63,7 @@ int lastMouseX = 0;
 int lastMouseY = 0;
 int prevMouseX = -1;
 int prevMouseY = -1;
+double lastMotionTime = 0.0;
 int mouseButtons = 0;
 int mouseModifiers = 0;
 int pickRequest = 0;
@@ -218,8 +221,34 @@ char galLText[kPanelTextSize] = "";
 char galBText[kPanelTextSize] = "";
 char distParsecText[kPanelTextSize] = "";
 char distLightYearText[kPanelTextSize] = "";
+char hicNumberText[kPanelTextSize] = "";
+char commonNameText[kPanelTextSize] = "";
+char constellationText[kPanelTextSize] = "";
+char constCodeText[kPanelTextSize] = "";
+char absVMagText[kPanelTextSize] = "";
+char luminosityText[kPanelTextSize] = "";
+char posXText[kPanelTextSize] = "";
+char posYText[kPanelTextSize] = "";
+char posZText[kPanelTextSize] = "";
+char distErrText[kPanelTextSize] = "";
+char logScaleText[kPanelTextSize] = "";
+char spaceVelXText[kPanelTextSize] = "";
+char spaceVelYText[kPanelTextSize] = "";
+char spaceVelZText[kPanelTextSize] = "";
+char peculiarVelXText[kPanelTextSize] = "";
+char peculiarVelYText[kPanelTextSize] = "";
+char peculiarVelZText[kPanelTextSize] = "";
 char hdFileText[kPanelTextSize] = "";
 char diffPathText[kPanelTextSize] = "";
 char ppmFileText[kPanelTextSize] = "";
 
 int screenDumpCount = 0;
+
+int generalMenu = 0;
+int movieMenu = 0;
+int mainMenu = 0;
+int lightMenu = 0;
+int lightControlMenu = 0;
+int lightToggleMenu = 0;
+char messageText[kTextSize] = "";
+MessageIcon messageFlags = MessageIcon::Information;

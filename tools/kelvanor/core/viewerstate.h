@@ -15,6 +15,7 @@ class StarList;
 class ParticleList;
 class Ephemeris;
 struct GlmModel;
+enum class MessageIcon;
 
 // ---- hook table (all null after initViewer; an input hook returns 1 when it consumed the event)
 using PanelHook = void (*)();
@@ -98,6 +99,7 @@ extern int lastMouseX;                     // last pointer x
 extern int lastMouseY;                     // last pointer y, bottom-up
 extern int prevMouseX;                     // pointer x before the last motion; -1 when no flick can follow
 extern int prevMouseY;                     // pointer y before the last motion, bottom-up
+extern double lastMotionTime;              // wall-clock seconds of the last drag event
 extern int mouseButtons;                   // held buttons: bit 0 left, bit 1 middle, bit 2 right
 extern int mouseModifiers;                 // GLUT modifiers at the last mouse event
 extern int pickRequest;                    // 1: the next display call runs only the pick pass
@@ -284,9 +286,36 @@ extern char galLText[kPanelTextSize];      // picked star: galactic longitude or
 extern char galBText[kPanelTextSize];      // picked star: galactic latitude or declination
 extern char distParsecText[kPanelTextSize];     // picked star: distance in parsecs
 extern char distLightYearText[kPanelTextSize];  // picked star: distance in light years
+extern char hicNumberText[kPanelTextSize];      // picked star: HIC number
+extern char commonNameText[kPanelTextSize];     // picked star: common name
+extern char constellationText[kPanelTextSize];  // picked star: constellation name
+extern char constCodeText[kPanelTextSize];      // picked star: constellation code
+extern char absVMagText[kPanelTextSize];        // picked star: absolute magnitude
+extern char luminosityText[kPanelTextSize];     // picked star: luminosity
+extern char posXText[kPanelTextSize];           // picked star: unit direction, x
+extern char posYText[kPanelTextSize];           // picked star: unit direction, y
+extern char posZText[kPanelTextSize];           // picked star: unit direction, z
+extern char distErrText[kPanelTextSize];        // picked star: distance error in percent
+extern char logScaleText[kPanelTextSize];       // picked star: log10 distance in metres
+extern char spaceVelXText[kPanelTextSize];      // picked star: velocity relative to the Sun, x
+extern char spaceVelYText[kPanelTextSize];      // picked star: velocity relative to the Sun, y
+extern char spaceVelZText[kPanelTextSize];      // picked star: velocity relative to the Sun, z
+extern char peculiarVelXText[kPanelTextSize];   // picked star: velocity relative to the LSR, x
+extern char peculiarVelYText[kPanelTextSize];   // picked star: velocity relative to the LSR, y
+extern char peculiarVelZText[kPanelTextSize];   // picked star: velocity relative to the LSR, z
 extern char hdFileText[kPanelTextSize];    // file of HD numbers to measure
 extern char diffPathText[kPanelTextSize];  // file-name head of the comparison images
 extern char ppmFileText[kPanelTextSize];   // file name of the panel's screen dump
 
 // ---- dumps
 extern int screenDumpCount;                // number of the next unnamed screen dump
+
+// ---- pop-up menus (built only while useMenus is set) and notice boxes
+extern int generalMenu;                    // GLUT id of the General menu, 0 before it is built
+extern int movieMenu;                      // GLUT id of the Movie menu
+extern int mainMenu;                       // GLUT id of the main menu
+extern int lightMenu;                      // GLUT id of the Light menu
+extern int lightControlMenu;               // GLUT id of the menu that picks the controlled light
+extern int lightToggleMenu;                // GLUT id of the menu that switches lights
+extern char messageText[kTextSize];        // text of the last notice box
+extern MessageIcon messageFlags;           // icon of the last notice box
