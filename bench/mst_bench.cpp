@@ -18,7 +18,7 @@
 // point, one scan of all outside points per new tree point) on the same points: the bundled
 // catalogue and a synthetic catalogue of 100,000 stars; the counter vs_plain is the ratio of
 // the two times in the same run, and both trees are compared edge for edge. The million-star
-// catalogue has no plain time (about 5 hours).
+// catalogue has no plain time (over an hour).
 namespace {
 
 constexpr double kParsec = 3.0856775814913673e16;

@@ -6,8 +6,10 @@
 //
 // A tree of n points is n - 1 edges, each a pair of point indices (the point that joined the
 // tree, the tree point it joined to), in the order in which points joined a tree grown from
-// point 0: always the nearest point outside the tree, the lowest index on ties. Edge arrays
-// come from the module's allocation pair and are released with the same pair.
+// point 0: always the nearest point outside the tree, the lowest index on ties, except that
+// the first edge goes to the nearest point apart from point 0. It is the minimum spanning tree,
+// the only one when no two distances between distinct positions are equal. Edge arrays come
+// from the module's allocation pair and are released with the same pair.
 
 using MSTAllocFn = void* (*)(std::size_t);
 using MSTFreeFn = void (*)(void*);
