@@ -4,10 +4,9 @@
 // around it, its start-up from the star catalogue files of the command line, the hooks it
 // installs into the viewer core, its teardown, and its drawing into the main window.
 //
-// Not connected yet, for want of the parts they need: the Milky-Way and Earth models, the
-// Sun's particles, the orrery's drawing, the spanning tree and the
+// Not connected yet, for want of the parts they need: the spanning tree and the
 // world-in-miniature windows, the control panel, the scene's keyboard, mouse and motion hooks,
-// the picked star's pick, photo registration and star measurement, constellations, labels,
+// the picked star's pick, constellations, labels,
 // extrasolar planets, velocity trails and error bars. Each step that waits for one of them is
 // marked where it belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump
 // waits for the control panel and the viewer's frame and quarter-view actions.
@@ -64,6 +63,9 @@ void drawStarInfoText(int withPlanets);
 
 // Star flags of drawStars: the colour-map or white colour, depth writes, textured stars.
 int sceneStarFlags();
+// The picked star's marks are drawn: always, except while the registration marks of a photo
+// not yet registered are shown and hdNumberText is not the HD number of all three slots.
+bool pickedStarMarksShown();
 // The scale windows of the solar system (below 18) and of the Sun (5 to 15 inclusive).
 bool solarSystemInScale(double logScale);
 bool sunInScale(double logScale);

@@ -1,8 +1,12 @@
 // The scene's frame: the star catalogue's layers, the grids and cubes, the registration and
 // measurement overlays and the screen texts, in their fixed order.
 
+#include "common_package/glm/src/glm.h"
+#include "common_package/particle/src/particle.h"
 #include "foundation/helpers.h"
 #include "starlist/starlist.h"
+#include "tools/kelvanor/core/measurement.h"
+#include "tools/kelvanor/core/orrery.h"
 #include "tools/kelvanor/core/overlays.h"
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/scene.h"
@@ -114,6 +118,16 @@ void drawCubesAtPickedStar(double logScale)
 int sceneStarFlags()
 {
     return (showColorMap ? 2 : 4) | 32 | (showTexturedStars ? 16 : 0);
+}
+
+bool pickedStarMarksShown()
+{
+    // Before the fit the registration labels stand alone, unless the picked star fills every
+    // slot.
+    if (!showRegLabels || imageRegistered)
+        return true;
+    const long hd = std::strtol(hdNumberText, nullptr, 10);
+    return hd == corrStar1.hd && hd == corrStar2.hd && hd == corrStar3.hd;
 }
 
 bool solarSystemInScale(double logScale) { return logScale < 18.0; }
@@ -234,12 +248,41 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
     // panel is a sub-window; without the panel the star drawing reads the GL viewport.
     const int areaW = -1, areaH = -1;
 
-    // Waits for star measurement: the measurement requests (measureStars), the image
-    // comparison (computeImageDiff, exportImageDiff) and the texture-coordinate search
-    // (jitterTexCoord) run here, before anything is drawn.
+    // The panel's requests render into the back buffer and read it, before anything is drawn.
+    if (measurePickedRequest || measureFileRequest || extractPickedRequest || extractFileRequest) {
+        const int extract = extractPickedRequest || extractFileRequest;
+        const bool fromFile = measureFileRequest || extractFileRequest;
+        measureStars(extract, fromFile ? hdFileText : nullptr);
+        measurePickedRequest = measureFileRequest = extractPickedRequest = extractFileRequest = 0;
+    }
+    if (imageDiffRequest) {
+        computeImageDiff(logScale, sceneStarFlags(), areaW, areaH, noiseCutoff);
+        imageDiffRequest = 0;
+    }
+    if (exportDiffRequest) {
+        exportImageDiff();
+        exportDiffRequest = 0;
+    }
+    if (jitterRequest) {
+        if (jitterTexCoord())
+            imageDiffRequest = 1;
+        else
+            jitterRequest = 0;
+    }
 
-    // Waits for the model library: the Milky-Way panorama around the eye (glmDrawOpacity
-    // of milkyWayModel, texture and colour, milkyWayAlpha) while showMilkyWay.
+    if (showMilkyWay && milkyWayModel) {
+        // Centred on the eye: only the camera's rotation turns it.
+        glDepthMask(GL_FALSE);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        loadRotationOnly();
+        glDisable(GL_LIGHTING);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glmDrawOpacity(milkyWayModel, GLM_TEXTURE | GLM_COLOR, milkyWayAlpha);
+        glEnable(GL_LIGHTING);
+        glPopMatrix();
+        glDepthMask(GL_TRUE);
+    }
 
     if (showImage || showRegLabels)
         drawRegisteredImage(imageOpacity);
@@ -265,21 +308,23 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
     if (showGalacticGrid)
         drawSkyGrid(2, showGridDetail);
 
-    // Wait for labels and extrasolar planets: the picked star's marks
-    // (StarList::drawLabelOfStar, StarList::drawPlanetOfStar) while starPicked, every
-    // extrasolar planet (StarList::drawAllPlanets) while showExoplanets, the anchor's label
-    // (StarList::drawLabel) while showAnchor.
+    if (starPicked && pickedStarMarksShown()) {
+        // Waits for labels and extrasolar planets: the picked star's marks
+        // (StarList::drawLabelOfStar, StarList::drawPlanetOfStar).
+    }
+    // Wait for labels and extrasolar planets: every extrasolar planet (StarList::drawAllPlanets)
+    // while showExoplanets, the anchor's label (StarList::drawLabel) while showAnchor.
 
     if (cubeAtPickedStar)
         drawCubesAtPickedStar(logScale);
 
     if (showSolarSystem && solarSystemInScale(logScale)) {
-        // Waits for the Earth and orrery: depth writes on, drawSolarSystem(logScale,
-        // drawFlags, frame).
+        glDepthMask(GL_TRUE);
+        drawSolarSystem(logScale, drawFlags, frame);
     }
-    if (showSun && sunInScale(logScale)) {
-        // Waits for the particle sets: ParticleList::renderBlended of sunParticles (15,
-        // logScale - 0.2, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, tune colour (1, 1, 1, 0.4)).
+    if (showSun && sunInScale(logScale) && sunParticles) {
+        const float tune[4] = {1.0f, 1.0f, 1.0f, 0.4f};
+        sunParticles->renderBlended(15, logScale - 0.2, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, tune);
     }
 
     if (showImageOverlay)

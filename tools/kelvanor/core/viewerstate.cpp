@@ -185,6 +185,14 @@ float corrU1 = 0.0f, corrV1 = 0.0f;
 float corrU2 = 1.0f, corrV2 = 0.0f;
 float corrU3 = 0.0f, corrV3 = 1.0f;
 DragRect overlayRect = {};
+char corrNameText1[kPanelTextSize] = "";
+char corrNameText2[kPanelTextSize] = "";
+char corrNameText3[kPanelTextSize] = "";
+char corrButtonLabel1[kPanelTextSize] = "";
+char corrButtonLabel2[kPanelTextSize] = "";
+char corrButtonLabel3[kPanelTextSize] = "";
+char imageFileText[kPanelTextSize] = "";
+char alignFileText[kPanelTextSize] = "";
 
 ExamineWindow examineWindows[kMaxExamineWindows] = {};
 int numExamineWindows = 0;
@@ -203,9 +211,19 @@ int measurePickedRequest = 0;
 int measureFileRequest = 0;
 int extractPickedRequest = 0;
 int extractFileRequest = 0;
+double totalRms[3] = {};
+double totalSnr[3] = {};
+char rmsTextR[kPanelTextSize] = "";
+char rmsTextG[kPanelTextSize] = "";
+char rmsTextB[kPanelTextSize] = "";
+char snrTextR[kPanelTextSize] = "";
+char snrTextG[kPanelTextSize] = "";
+char snrTextB[kPanelTextSize] = "";
+char exportToText[kPanelTextSize] = "";
 
 int orreryDays = 0;
 float orreryHours = 0.0f;
+float orbitLength = 150.0f;
 
 float logScaleSpinner = 0.0f;
 float fovySpinner = 0.0f;

@@ -238,6 +238,14 @@ extern float corrU1, corrV1;               // photo texture coordinates of slot 
 extern float corrU2, corrV2;               // of slot 2
 extern float corrU3, corrV3;               // of slot 3
 extern DragRect overlayRect;               // the two-dimensional photo overlay
+extern char corrNameText1[kPanelTextSize];   // slot 1 in the panel: its HD number, "anchor" or empty
+extern char corrNameText2[kPanelTextSize];   // slot 2
+extern char corrNameText3[kPanelTextSize];   // slot 3
+extern char corrButtonLabel1[kPanelTextSize];  // label of slot 1's take-star button
+extern char corrButtonLabel2[kPanelTextSize];  // of slot 2's
+extern char corrButtonLabel3[kPanelTextSize];  // of slot 3's
+extern char imageFileText[kPanelTextSize];   // the panel's "Image File:" text
+extern char alignFileText[kPanelTextSize];   // the panel's "Align File:" text
 
 // ---- star measurement
 constexpr int kMaxExamineWindows = 32;
@@ -248,6 +256,7 @@ struct ExamineWindow {
     unsigned char* diffPixels;             // their difference, or null
     double rms[4];                         // per channel R, G, B
     double snr[4];
+    int pixelsW, pixelsH;                  // size the three buffers were read at
 };
 extern ExamineWindow examineWindows[kMaxExamineWindows];
 extern int numExamineWindows;              // windows in use
@@ -266,10 +275,20 @@ extern int measurePickedRequest;           // the next frame measures the picked
 extern int measureFileRequest;             // the next frame measures the stars of hdFileText
 extern int extractPickedRequest;           // as measurePickedRequest, cutting out a tile
 extern int extractFileRequest;             // as measureFileRequest, cutting out tiles
+extern double totalRms[3];                 // RMS error per channel over all windows, by area
+extern double totalSnr[3];                 // signal-to-noise ratio likewise
+extern char rmsTextR[kPanelTextSize];      // the panel's field of totalRms[0], "%.3f"
+extern char rmsTextG[kPanelTextSize];      // of totalRms[1]
+extern char rmsTextB[kPanelTextSize];      // of totalRms[2]
+extern char snrTextR[kPanelTextSize];      // of totalSnr[0]
+extern char snrTextG[kPanelTextSize];      // of totalSnr[1]
+extern char snrTextB[kPanelTextSize];      // of totalSnr[2]
+extern char exportToText[kPanelTextSize];  // file-name head of the star tiles and the sheet
 
 // ---- orrery clock
 extern int orreryDays;                     // days added to the current date
 extern float orreryHours;                  // hours added to the current time
+extern float orbitLength;                  // days of the orrery's planet trails
 
 // ---- the control panel's live variables and texts that the viewer core reads and writes
 extern float logScaleSpinner;              // mirror of the log scale
