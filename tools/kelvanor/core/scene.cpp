@@ -250,8 +250,8 @@ int initScene(int numFiles, char** files)
     textLabelSize = params.label_scale;
     exoplanetOrbitScale = params.extrasolar_planet_orbit_scale;
 
-    // Waits for the spanning tree: StarList::buildMST without a save file; and for the
-    // world-in-miniature windows: build_bright_starlist.
+    starList->buildMST(nullptr);
+    // Waits for the world-in-miniature windows: build_bright_starlist.
 
     if (darkSky)
         glClearColor(0.03f, 0.03f, 0.1f, 1.0f);

@@ -290,12 +290,18 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
         drawExamineWindows();
 
     const int starFlags = sceneStarFlags();
-    // Waits for the spanning tree: StarList::drawMST while showMST.
+    if (showMST && starList)
+        starList->drawMST(logScale, starFlags);
     if (showStars && starList)
         starList->drawStars(logScale, starFlags, areaW, areaH);
-    // Wait for their Parts: distance error bars (StarList::drawStarDistErr) while
-    // showDistErrorBars; constellation lines, names and boundaries
-    // (StarList::drawConstellations); velocity trails (StarList::drawStarVelocities).
+    if (showDistErrorBars && starList)
+        starList->drawStarDistErr(logScale);
+    // Waits for the constellations: lines, names and boundaries (StarList::drawConstellations).
+    if (showVelocityTrails && starList) {
+        glLineWidth(1.5f);
+        starList->drawStarVelocities(logScale, trailLength, showVelocityErrors, velocityErrScale, -1);
+        glLineWidth(1.0f);
+    }
 
     if (showEquatorialGrid)
         drawSkyGrid(1, showGridDetail);
