@@ -199,6 +199,24 @@ public:
     // (needs a GL context then); null with a message when it cannot be used.
     unsigned char* initFileTexture(int* w, int* h);
 
+    // --- Spanning tree, velocity trails and distance error bars (startrails.cpp) ---
+    // The minimum spanning tree of the current positions of all records, written to saveFile
+    // when it is not null. -1 and no tree for fewer than two records or without memory.
+    int buildMST(const char* saveFile);
+    // The tree of an "MST-FILE" made for a table of as many records; -1 and no tree otherwise.
+    int loadMST(const char* file);
+    // The tree's edges as lines fading out towards 1000 drawing units from the origin.
+    void drawMST(double scale, int flags);
+    // For each selected star (all with onlyHD -1, else those of that HD number) a line back
+    // to where it was `years` earlier, with its velocity error cross when showErrors is set
+    // and the star year is not the catalogue's.
+    void drawStarVelocities(double scale, double years, int showErrors, double errorScale, int onlyHD);
+    // Distance error bars along the lines of sight from the catalogue origin.
+    void drawStarDistErr(double scale);
+    // Mean catalogue velocity (km/s) of the stars that the chosen selections let through; the
+    // number of stars averaged.
+    int averageSelectedVelocity(int useVmag, int useZRange, int useSptype, double out[3]);
+
     // --- Constellations (constellation.cpp) ---
     // Reads a constellation file against the loaded star table; all or nothing: a failed
     // load keeps the previous table.
@@ -249,6 +267,7 @@ public:
     ExtrasolarPlanet* extrasolarPlanets;  // planet records
     std::int32_t numExtrasolarPlanets;
     std::int32_t* mstEdges;           // spanning tree, numStars - 1 index pairs
+    std::int32_t mstNumPoints;        // records of the table the tree was made for, 0 without one
     std::int32_t pickingMode;         // 1 while a pick renders in selection mode
     std::int32_t withSun;             // the table begins with the Sun
     std::int32_t zFirst, zLast;       // record window of zRange_selection

@@ -1,7 +1,10 @@
 #include "tools/kelvanor/core/scene.h"
 
+#include "common_package/glm/src/glm.h"
+#include "common_package/particle/src/particle.h"
 #include "platform/msgbox.h"
 #include "tools/kelvanor/core/ephemeris.h"
+#include "tools/kelvanor/core/scenehooks.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
@@ -17,6 +20,11 @@ namespace {
 
 const char* const kStarParameterFile = "data/stardata/kelvanor.txt";
 const char* const kEphemerisFile = "data/ephemerisdata/binp_all.405";
+const char* const kMilkyWayFile = "data/objdata/MilkyWayEnv.obj";
+const char* const kEarthFile = "data/objdata/earth.obj";
+const char* const kEarthCloudFile = "data/objdata/earthCloud.obj";
+const char* const kEarthNightFile = "data/objdata/earthNight.obj";
+const char* const kSunFile = "data/prtdata/SolarSystem/sun.prt";
 
 // The data root: TOPDIR, or "../.." when it is not set.
 std::string g_dataRoot = "../..";
@@ -152,6 +160,16 @@ void setDisplayDefaults()
     std::snprintf(anchorLabel, sizeof anchorLabel, " (0,0)");
 }
 
+// A model under its own name, else under the data root; underRoot receives the second name.
+GlmModel* readSceneModel(const char* name, std::string* underRoot)
+{
+    *underRoot = g_dataRoot + "/" + name;
+    GlmModel* model = glmReadOBJQuiet(name);
+    if (!model)
+        model = glmReadOBJQuiet(underRoot->c_str());
+    return model;
+}
+
 void setMeasurementDefaults()
 {
     numExamineWindows = 1;
@@ -232,8 +250,8 @@ int initScene(int numFiles, char** files)
     textLabelSize = params.label_scale;
     exoplanetOrbitScale = params.extrasolar_planet_orbit_scale;
 
-    // Waits for the spanning tree: StarList::buildMST without a save file; and for the
-    // world-in-miniature windows: build_bright_starlist.
+    starList->buildMST(nullptr);
+    // Waits for the world-in-miniature windows: build_bright_starlist.
 
     if (darkSky)
         glClearColor(0.03f, 0.03f, 0.1f, 1.0f);
@@ -243,17 +261,34 @@ int initScene(int numFiles, char** files)
     formatWindowTitle(files[0]);
     fillAboutText();
 
-    // Waits for the model library: the Milky Way ("data/objdata/MilkyWayEnv.obj") and the
-    // Earth's day, cloud and night models ("data/objdata/earth.obj", "earthCloud.obj",
-    // "earthNight.obj"), each read with glmReadOBJQuiet under its own name and then under
-    // the data root, each missing one fatal with its message, then glmUnitizeSphere.
+    std::string underRoot;
+    milkyWayModel = readSceneModel(kMilkyWayFile, &underRoot);
+    if (!milkyWayModel) {
+        std::printf("Err: reading Milkyway model [%s] or [%s]\n", kMilkyWayFile, underRoot.c_str());
+        return -1;
+    }
+    glmUnitizeSphere(milkyWayModel);
     milkyWayAlpha = 0.35f;
+    GlmModel** const earthModels[] = {&earthModel, &earthCloudModel, &earthNightModel};
+    const char* const earthFiles[] = {kEarthFile, kEarthCloudFile, kEarthNightFile};
+    for (int i = 0; i < 3; ++i) {
+        *earthModels[i] = readSceneModel(earthFiles[i], &underRoot);
+        if (!*earthModels[i]) {
+            std::printf("Err: reading obj model [%s] or [%s]\n", earthFiles[i], underRoot.c_str());
+            return -1;
+        }
+    }
+    for (GlmModel** model : earthModels)
+        glmUnitizeSphere(*model);
 
     helpHook = showHelp;
+    keyboardHook = sceneKeyboardHook;
+    mouseHook = sceneMouseHook;
+    motionHook = sceneMotionHook;
+    passiveMotionHook = scenePassiveMotionHook;
     specialHook = specialKeyHook;
-    // Wait for the scene's input hooks: keyboardHook = sceneKeyboardHook, mouseHook =
-    // sceneMouseHook, motionHook = sceneMotionHook, passiveMotionHook = scenePassiveMotionHook;
-    // and for the control panel: panelHook = buildControlPanel.
+    mPrefixPending = 0;
+    // Waits for the control panel: panelHook = buildControlPanel.
     useMenus = 0;
 
     if (!fullScreen) {
@@ -264,9 +299,17 @@ int initScene(int numFiles, char** files)
 
     setMeasurementDefaults();
 
-    // Waits for the particle sets: the Sun, "data/prtdata/SolarSystem/sun.prt" read with
-    // ParticleList::read under its own name and then under the data root, fatal when both
-    // fail, "- %d particles read from %s\n" after the first.
+    sunParticles = new ParticleList;
+    const int sunCount = sunParticles->read(kSunFile, true);
+    if (sunCount != -1) {
+        std::printf("- %d particles read from %s\n", sunCount, kSunFile);
+    } else {
+        const std::string sunUnderRoot = g_dataRoot + "/" + kSunFile;
+        if (sunParticles->read(sunUnderRoot.c_str(), false) == -1) {
+            std::printf("Err : reading particles from [%s] or [%s]\n", kSunFile, sunUnderRoot.c_str());
+            return -1;
+        }
+    }
 
     std::printf("try to setup orrery ... ");
     std::fflush(stdout);
@@ -295,7 +338,10 @@ void deleteScene()
     // twice.
     delete starList;
     starList = nullptr;
-    // The Milky-Way model is released here with glmDelete once models are loaded.
+    if (milkyWayModel) {
+        glmDelete(milkyWayModel);
+        milkyWayModel = nullptr;
+    }
     if (photoTexture != 0) {
         GLuint texture = photoTexture;
         glDeleteTextures(1, &texture);
@@ -309,8 +355,14 @@ void deleteScene()
         std::free(w.diffPixels);
         w.modelPixels = w.photoPixels = w.diffPixels = nullptr;
     }
-    // Released here once they exist: the Sun's ParticleList and the Earth's day, night and
-    // cloud models (glmDelete).
+    delete sunParticles;
+    sunParticles = nullptr;
+    for (GlmModel** model : {&earthModel, &earthNightModel, &earthCloudModel}) {
+        if (*model) {
+            glmDelete(*model);
+            *model = nullptr;
+        }
+    }
     delete ephemeris;
     ephemeris = nullptr;
     // The bright-star list of the world-in-miniature windows is released here once they

@@ -4,10 +4,8 @@
 // around it, its start-up from the star catalogue files of the command line, the hooks it
 // installs into the viewer core, its teardown, and its drawing into the main window.
 //
-// Not connected yet, for want of the parts they need: the Milky-Way and Earth models, the
-// Sun's particles, the orrery's drawing, the spanning tree and the
-// world-in-miniature windows, the control panel, the scene's keyboard, mouse and motion hooks,
-// the picked star's pick, velocity trails and error bars. Each step that waits for one of them is
+// Not connected yet, for want of the parts they need: the spanning tree and the
+// world-in-miniature windows, the control panel. Each step that waits for one of them is
 // marked where it belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump
 // waits for the control panel and the viewer's frame and quarter-view actions.
 

@@ -1,9 +1,12 @@
 // The scene's frame: the star catalogue's layers, the grids and cubes, the registration and
 // measurement overlays and the screen texts, in their fixed order.
 
+#include "common_package/glm/src/glm.h"
+#include "common_package/particle/src/particle.h"
 #include "foundation/helpers.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/measurement.h"
+#include "tools/kelvanor/core/orrery.h"
 #include "tools/kelvanor/core/overlays.h"
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/scene.h"
@@ -275,8 +278,19 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
             jitterRequest = 0;
     }
 
-    // Waits for the model library: the Milky-Way panorama around the eye (glmDrawOpacity
-    // of milkyWayModel, texture and colour, milkyWayAlpha) while showMilkyWay.
+    if (showMilkyWay && milkyWayModel) {
+        // Centred on the eye: only the camera's rotation turns it.
+        glDepthMask(GL_FALSE);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        loadRotationOnly();
+        glDisable(GL_LIGHTING);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glmDrawOpacity(milkyWayModel, GLM_TEXTURE | GLM_COLOR, milkyWayAlpha);
+        glEnable(GL_LIGHTING);
+        glPopMatrix();
+        glDepthMask(GL_TRUE);
+    }
 
     if (showImage || showRegLabels)
         drawRegisteredImage(imageOpacity);
@@ -284,11 +298,12 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
         drawExamineWindows();
 
     const int starFlags = sceneStarFlags();
-    // Waits for the spanning tree: StarList::drawMST while showMST.
+    if (showMST && starList)
+        starList->drawMST(logScale, starFlags);
     if (showStars && starList)
         starList->drawStars(logScale, starFlags, areaW, areaH);
-    // Waits for its Part: distance error bars (StarList::drawStarDistErr) while
-    // showDistErrorBars.
+    if (showDistErrorBars && starList)
+        starList->drawStarDistErr(logScale);
     if (starList && (showConstellationLines || showConstellationNames || showConstellationBounds) &&
         (!showPickedConstellationOnly || starPicked)) {
         char only[sizeof pickedStar.constellName + 1];
@@ -300,7 +315,11 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
                                      showConstellationBounds, showPickedConstellationOnly ? only : nullptr, nullptr, 0);
         glLineWidth(1.0f);
     }
-    // Waits for its Part: velocity trails (StarList::drawStarVelocities).
+    if (showVelocityTrails && starList) {
+        glLineWidth(1.5f);
+        starList->drawStarVelocities(logScale, trailLength, showVelocityErrors, velocityErrScale, -1);
+        glLineWidth(1.0f);
+    }
 
     if (showEquatorialGrid)
         drawSkyGrid(1, showGridDetail);
@@ -329,12 +348,12 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
         drawCubesAtPickedStar(logScale);
 
     if (showSolarSystem && solarSystemInScale(logScale)) {
-        // Waits for the Earth and orrery: depth writes on, drawSolarSystem(logScale,
-        // drawFlags, frame).
+        glDepthMask(GL_TRUE);
+        drawSolarSystem(logScale, drawFlags, frame);
     }
-    if (showSun && sunInScale(logScale)) {
-        // Waits for the particle sets: ParticleList::renderBlended of sunParticles (15,
-        // logScale - 0.2, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, tune colour (1, 1, 1, 0.4)).
+    if (showSun && sunInScale(logScale) && sunParticles) {
+        const float tune[4] = {1.0f, 1.0f, 1.0f, 0.4f};
+        sunParticles->renderBlended(15, logScale - 0.2, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, tune);
     }
 
     if (showImageOverlay)

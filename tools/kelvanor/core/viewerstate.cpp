@@ -67,6 +67,7 @@ double lastMotionTime = 0.0;
 int mouseButtons = 0;
 int mouseModifiers = 0;
 int pickRequest = 0;
+int mPrefixPending = 0;
 int verbose = 0;
 
 int showFrameRate = 0;
@@ -223,6 +224,7 @@ char exportToText[kPanelTextSize] = "";
 
 int orreryDays = 0;
 float orreryHours = 0.0f;
+float orbitLength = 150.0f;
 
 float logScaleSpinner = 0.0f;
 float fovySpinner = 0.0f;
@@ -231,6 +233,10 @@ int panelShowAxes = 0;
 int panelShowMeterCubes = 0;
 int panelShowParsecCubes = 0;
 int panelShowFrameNumber = 0;
+int exWinXSpinner = 0;
+int exWinYSpinner = 0;
+int exWinWSpinner = 0;
+int exWinHSpinner = 0;
 char hdNumberText[kPanelTextSize] = "";
 char bvText[kPanelTextSize] = "";
 char spTypeText[kPanelTextSize] = "";

@@ -38,8 +38,12 @@ TEST(Demo, LastFramesShowTheColouredSky)
         ASSERT_TRUE(readPpm(r.cwd / name, &img)) << name;
         EXPECT_EQ(img.width, 640);
         EXPECT_EQ(img.height, 640);
-        // Hundreds of stars, and not all of them white: the B-V colours are applied.
-        EXPECT_GT(findBlobs(img).size(), 300u) << name;
+        // The Milky-Way panorama lies behind the stars, as bright as its opacity of 0.35 lets a
+        // texture be at most; hundreds of stars stand out above it, and not all of them white:
+        // the B-V colours are applied.
+        const int panoramaMax = static_cast<int>(0.35 * 255 + 1);
+        EXPECT_GT(litPixels(img), 640L * 640 * 9 / 10) << name;
+        EXPECT_GT(findBlobs(img, panoramaMax).size(), 300u) << name;
         long tinted = 0;
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x)

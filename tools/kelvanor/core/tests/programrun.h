@@ -48,14 +48,20 @@ inline fs::path freshDir(const std::string& name)
     return dir;
 }
 
-// A new directory holding a copy of the fixture tree (stars, movie, star settings) and a link
-// to the bundled planetary ephemeris.
+// A new directory holding a copy of the fixture tree (stars, movie, star settings, black test
+// models and an invisible Sun) and the first records of the bundled planetary ephemeris: they
+// end in 1960, so the orrery finds no planet at the current date and the frames do not depend
+// on the clock.
 inline fs::path fixtureCopy(const std::string& name)
 {
     fs::path dir = freshDir(name);
     fs::copy(kSceneDir, dir, fs::copy_options::recursive);
     fs::create_directories(dir / "data/ephemerisdata");
-    fs::create_symlink(KEL_SOURCE_DIR "/data/ephemerisdata/binp_all.405", dir / "data/ephemerisdata/binp_all.405");
+    constexpr std::size_t kRecordBytes = 8144, kRecords = 2 + 4;  // header, constants, data
+    std::ifstream in(KEL_SOURCE_DIR "/data/ephemerisdata/binp_all.405", std::ios::binary);
+    std::string head(kRecordBytes * kRecords, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    std::ofstream(dir / "data/ephemerisdata/binp_all.405", std::ios::binary) << head;
     return dir;
 }
 

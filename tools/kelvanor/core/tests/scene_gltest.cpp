@@ -47,6 +47,8 @@ struct Scene : ::testing::Test {
         cubeAtPickedStar = 0;
         showMeterCubes = 0;
         viewLocked = 0;
+        // The orbit circles around the eye at the Sun are left out of these frames.
+        showSolarSystem = 0;
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 using namespace programrun;
@@ -51,9 +53,22 @@ TEST(SceneStart, EachMissingFileEndsWithItsMessage)
         std::vector<std::string> args;
         bool emptyRoot;       // TOPDIR names an empty directory
         std::string message;
+        bool onStdout = false;  // the models' and the Sun's messages go to standard output
     };
     const fs::path emptyRoot = freshDir("emptyroot");
+    const std::vector<std::string> dumpArgs = {"-dump", "out", "0", "movie3.script", "stars.star"};
+    // A missing model or Sun: the name as given, then under the data root.
+    auto modelCase = [&](const char* name, const char* file, const char* format) {
+        char text[1024];
+        std::snprintf(text, sizeof text, format, file, (emptyRoot.string() + "/" + file).c_str());
+        return Case{name, file, dumpArgs, true, text, true};
+    };
     const Case cases[] = {
+        modelCase("milkywaygone", "data/objdata/MilkyWayEnv.obj", "Err: reading Milkyway model [%s] or [%s]\n"),
+        modelCase("earthgone", "data/objdata/earth.obj", "Err: reading obj model [%s] or [%s]\n"),
+        modelCase("cloudgone", "data/objdata/earthCloud.obj", "Err: reading obj model [%s] or [%s]\n"),
+        modelCase("nightgone", "data/objdata/earthNight.obj", "Err: reading obj model [%s] or [%s]\n"),
+        modelCase("sungone", "data/prtdata/SolarSystem/sun.prt", "Err : reading particles from [%s] or [%s]\n"),
         {"nostars", nullptr, {"-dump", "out", "0", "movie3.script"}, false,
          "Err: (initScene) Please input a list of .star files after movie script.\n\n"},
         {"starsgone", "stars.star", {"-dump", "out", "0", "movie3.script", "stars.star"}, false,
@@ -84,10 +99,14 @@ TEST(SceneStart, EachMissingFileEndsWithItsMessage)
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(runs[i].exitCode, 1);
-        EXPECT_NE(runs[i].err.find(cases[i].message), std::string::npos) << runs[i].err;
+        const std::string& stream = cases[i].onStdout ? runs[i].out : runs[i].err;
+        EXPECT_NE(stream.find(cases[i].message), std::string::npos) << stream;
         const bool fatal = i + 1 < runs.size();
         EXPECT_EQ(filesStartingWith(runs[i].cwd, "out").size(), fatal ? 0u : 3u);
     }
+    // The Sun found in the working directory is counted.
+    EXPECT_NE(runs.back().out.find("- 1 particles read from data/prtdata/SolarSystem/sun.prt\n"), std::string::npos)
+        << runs.back().out;
 }
 
 TEST(SceneStart, DataFilesComeFromTheWorkingDirectoryThenTheDataRoot)
@@ -134,6 +153,8 @@ TEST(SceneStart, DataFilesComeFromTheWorkingDirectoryThenTheDataRoot)
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.run->exitCode, 1);
         EXPECT_EQ(e.run->err.find("Err"), std::string::npos) << e.run->err;
+        // The Sun comes from the data root, where it is not counted.
+        EXPECT_EQ(e.run->out.find("particles read from"), std::string::npos) << e.run->out;
         EXPECT_NE(e.run->out.find("try to setup orrery ... datasize = ["), std::string::npos) << e.run->out;
         EXPECT_EQ(filesStartingWith(e.run->cwd, "out").size(), 3u);
         EXPECT_TRUE(centreStarIsOnly(e.run->cwd / "out.0000.pnm", e.channel));
