@@ -1,5 +1,6 @@
 #include "foundation/image.h"
 
+#include "foundation/allocpair.h"
 #include "foundation/fatal.h"
 #include "foundation/imagealloc.h"
 
@@ -12,8 +13,7 @@
 #include <cstring>
 
 namespace {
-ImageAllocFn g_alloc = std::malloc;
-ImageFreeFn g_free = std::free;
+AllocPair g_pair;  // the image utilities' allocation pair
 
 // Rows of comp-byte pixels, as byte offsets.
 std::size_t at(int x, int y, int w, int comp)
@@ -39,7 +39,7 @@ bool comparable(const void* img1, const void* img2, const void* out, int w, int 
 // Swaps rows i and h - 1 - i through one spare row of the pair; without it the process ends.
 void flipRows(unsigned char* data, std::size_t rowBytes, int h, const char* oomMessage)
 {
-    unsigned char* spare = static_cast<unsigned char*>(g_alloc(rowBytes > 0 ? rowBytes : 1));
+    unsigned char* spare = static_cast<unsigned char*>(g_pair.alloc(rowBytes > 0 ? rowBytes : 1));
     if (!spare) {
         std::fputs(oomMessage, stderr);
         fatalExit(1);
@@ -51,7 +51,7 @@ void flipRows(unsigned char* data, std::size_t rowBytes, int h, const char* oomM
         std::memcpy(top, bottom, rowBytes);
         std::memcpy(bottom, spare, rowBytes);
     }
-    g_free(spare);
+    g_pair.release(spare);
 }
 
 template <typename T>
@@ -91,7 +91,7 @@ unsigned char* toImage(const T* a, int n, T cutoff, const char* oomMessage)
     std::size_t bytes = 0;
     unsigned char* out = nullptr;
     if (imageBytes(n, 1, 1, &bytes))
-        out = static_cast<unsigned char*>(g_alloc(bytes > 0 ? bytes : 1));
+        out = static_cast<unsigned char*>(g_pair.alloc(bytes > 0 ? bytes : 1));
     if (!out) {
         std::fputs(oomMessage, stdout);
         return nullptr;
@@ -146,23 +146,17 @@ void normalizeOf(T* a, int n)
 
 void setImageUtilAllocator(ImageAllocFn allocFn, ImageFreeFn freeFn)
 {
-    if (allocFn && freeFn) {
-        g_alloc = allocFn;
-        g_free = freeFn;
-    } else {
-        g_alloc = std::malloc;
-        g_free = std::free;
-    }
+    setAllocPair(g_pair, allocFn, freeFn);
 }
 
 void* imageUtilAlloc(std::size_t bytes)
 {
-    return g_alloc(bytes);
+    return g_pair.alloc(bytes);
 }
 
 void imageUtilRelease(void* block)
 {
-    g_free(block);
+    g_pair.release(block);
 }
 
 bool imageBytes(long long w, long long h, long long comp, std::size_t* bytes)
@@ -198,7 +192,7 @@ unsigned char* cropImg(const unsigned char* src, int srcW, int srcH, int comp, i
     std::size_t bytes = 0;
     if (!imageBytes(w, h, comp, &bytes))
         return nullptr;
-    unsigned char* out = static_cast<unsigned char*>(g_alloc(bytes));
+    unsigned char* out = static_cast<unsigned char*>(g_pair.alloc(bytes));
     if (!out)
         return nullptr;
     std::memset(out, 0, bytes);
@@ -236,7 +230,7 @@ unsigned char* diffImgs(const unsigned char* img1, const unsigned char* img2, in
     std::size_t bytes = 0;
     unsigned char* out = nullptr;
     if (imageBytes(w, h, comp, &bytes))
-        out = static_cast<unsigned char*>(g_alloc(bytes));
+        out = static_cast<unsigned char*>(g_pair.alloc(bytes));
     if (!out) {
         std::fputs("Err (rmsImgs): cannot allocate memory to imgDiff.\n", stderr);
         return nullptr;
@@ -321,7 +315,7 @@ double* floatToDouble(const float* a, int n)
     std::size_t bytes = 0;
     double* out = nullptr;
     if (imageBytes(n, 1, sizeof(double), &bytes))
-        out = static_cast<double*>(g_alloc(bytes > 0 ? bytes : 1));
+        out = static_cast<double*>(g_pair.alloc(bytes > 0 ? bytes : 1));
     if (!out) {
         std::fputs("floatToDouble : Not enough memory to allocate for dataOut!\n\n", stdout);
         return nullptr;

@@ -1,33 +1,27 @@
 #include "foundation/imagefile.h"
 
+#include "foundation/allocpair.h"
 #include "foundation/imagealloc.h"
 
 #include <cstdlib>
 
 namespace {
-void* (*g_alloc)(std::size_t) = std::malloc;
-void (*g_free)(void*) = std::free;
+AllocPair g_pair;  // the image-file readers' allocation pair
 }  // namespace
 
 void setImageFileAllocator(void* (*allocFn)(std::size_t), void (*freeFn)(void*))
 {
-    if (allocFn && freeFn) {
-        g_alloc = allocFn;
-        g_free = freeFn;
-    } else {
-        g_alloc = std::malloc;
-        g_free = std::free;
-    }
+    setAllocPair(g_pair, allocFn, freeFn);
 }
 
 void* imageFileAlloc(std::size_t bytes)
 {
-    return g_alloc(bytes);
+    return g_pair.alloc(bytes);
 }
 
 void imageFileRelease(void* block)
 {
-    g_free(block);
+    g_pair.release(block);
 }
 
 long streamBytesLeft(std::FILE* fp)

@@ -1,5 +1,6 @@
 #include "foundation/mapfile.h"
 
+#include "foundation/allocpair.h"
 #include "foundation/binio.h"
 #include "foundation/imagealloc.h"
 #include "foundation/pnm.h"
@@ -9,8 +10,7 @@
 #include <cstring>
 
 namespace {
-void* (*g_alloc)(std::size_t) = std::malloc;
-void (*g_free)(void*) = std::free;
+AllocPair g_pair;  // the readers' allocation pair
 
 bool sameType(const char* type, const char* want)
 {
@@ -112,14 +112,14 @@ void* readSamples(const char* who, const char* filename, std::FILE* fp, std::siz
         std::printf("%s : File [%s] is truncated!\n", who, filename);
         return nullptr;
     }
-    void* data = g_alloc(bytes > 0 ? bytes : 1);
+    void* data = g_pair.alloc(bytes > 0 ? bytes : 1);
     if (!data) {
         std::printf("%s : Not enough memory for file [%s]!\n", who, filename);
         return nullptr;
     }
     if (cp_fread(data, size, count, fp) != count) {
         std::printf("%s : File [%s] is truncated!\n", who, filename);
-        g_free(data);
+        g_pair.release(data);
         return nullptr;
     }
     return data;
@@ -128,13 +128,7 @@ void* readSamples(const char* who, const char* filename, std::FILE* fp, std::siz
 
 void setPNMMemFuncs(void* (*allocFn)(std::size_t), void (*freeFn)(void*))
 {
-    if (allocFn && freeFn) {
-        g_alloc = allocFn;
-        g_free = freeFn;
-    } else {
-        g_alloc = std::malloc;
-        g_free = std::free;
-    }
+    setAllocPair(g_pair, allocFn, freeFn);
 }
 
 int writePNM(const char* filename, const char* type, int w, int h, int maxval,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/allocpair.h"
 #include "foundation/textline.h"
 #include "foundation/vec.h"
 
@@ -20,8 +21,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void* (*gCameraAlloc)(std::size_t) = std::malloc;  // the module's allocation pair
-void (*gCameraFree)(void*) = std::free;
+AllocPair gCameraPair;                  // the module's allocation pair
 GLint gSavedMatrixMode = GL_MODELVIEW;  // matrix mode when the camera was applied
 int gAppliedCameras = 0;                // applyCamera calls not yet restored
 
@@ -114,7 +114,7 @@ public:
         if (fp_)
             std::fclose(fp_);
         if (cams_)
-            gCameraFree(cams_);
+            gCameraPair.release(cams_);
     }
     Camera* run(const char* filename, int* numCameras, double nearDist, double farDist, int idBase);
 
@@ -165,7 +165,7 @@ Camera* CameraReader::run(const char* filename, int* numCameras, double nearDist
 
     const int n = static_cast<int>(n_);
     const int count = stereo_ ? 2 * n : n;
-    cams_ = static_cast<Camera*>(gCameraAlloc(sizeof(Camera) * static_cast<std::size_t>(count)));
+    cams_ = static_cast<Camera*>(gCameraPair.alloc(sizeof(Camera) * static_cast<std::size_t>(count)));
     if (!cams_) {
         std::fprintf(stderr, "Err (readCameras): memory allocation failure!\n\n");
         return nullptr;
@@ -409,14 +409,7 @@ bool CameraReader::readBlock(Camera* c)
 
 void setCameraAlloc(void* (*allocate)(std::size_t), void (*release)(void*))
 {
-    // Only whole pairs: memory goes back to the allocator it came from.
-    if (allocate && release) {
-        gCameraAlloc = allocate;
-        gCameraFree = release;
-    } else {
-        gCameraAlloc = std::malloc;
-        gCameraFree = std::free;
-    }
+    setAllocPair(gCameraPair, allocate, release);
 }
 
 Camera* readCameras(const char* filename, int* numCameras, double nearDist, double farDist, int idBase)
@@ -557,7 +550,7 @@ void restoreCamera()
 void freeCameras(Camera* list)
 {
     if (list)
-        gCameraFree(list);
+        gCameraPair.release(list);
 }
 
 bool readCameraLine(char* buf, int size, std::FILE* fp, int* lineNum)

@@ -16,16 +16,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-void* standardAlloc(std::size_t size)
-{
-    return std::malloc(size);
-}
-
-void standardFree(void* p)
-{
-    std::free(p);
-}
-
 void storeFileName(char* dst, const char* file)
 {
     std::strncpy(dst, file, 511);
@@ -107,7 +97,7 @@ ColorMapBV* readColorMapBV(const char* file, float bvStart, float bvEnd, AllocFn
 
 ColorMapBV* readColorMapBVDefault(const char* file, float bvStart, float bvEnd)
 {
-    return readColorMapBV(file, bvStart, bvEnd, standardAlloc, standardFree);
+    return readColorMapBV(file, bvStart, bvEnd, std::malloc, std::free);
 }
 
 ColorMapSpType* readColorMapSpType(const char* file, AllocFn allocFn, FreeFn freeFn)
@@ -196,7 +186,7 @@ ColorMapSpType* readColorMapSpType(const char* file, AllocFn allocFn, FreeFn fre
 
 ColorMapSpType* readColorMapSpTypeDefault(const char* file)
 {
-    return readColorMapSpType(file, standardAlloc, standardFree);
+    return readColorMapSpType(file, std::malloc, std::free);
 }
 
 ColorRGBA lookupColorMapBV(const ColorMapBV* map, float bv)
@@ -255,10 +245,10 @@ void freeColorMapSpType(ColorMapSpType* map, FreeFn freeFn)
 
 void freeColorMapBVDefault(ColorMapBV* map)
 {
-    freeColorMapBV(map, standardFree);
+    freeColorMapBV(map, std::free);
 }
 
 void freeColorMapSpTypeDefault(ColorMapSpType* map)
 {
-    freeColorMapSpType(map, standardFree);
+    freeColorMapSpType(map, std::free);
 }

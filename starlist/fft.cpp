@@ -4,24 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/allocpair.h"
+
 namespace {
 
 constexpr int kMaxLog2 = 15;  // the bit reversal covers 15 levels
 constexpr double kSqrtHalf = 0.707106781186548;
 
-void* standardAlloc(std::size_t bytes)
-{
-    return std::malloc(bytes);
-}
-
-void standardFree(void* block)
-{
-    std::free(block);
-}
-
 // Module state: the allocation pair, the data of the running transform and its work buffer.
-void* (*gFftAlloc)(std::size_t) = standardAlloc;
-void (*gFftFree)(void*) = standardFree;
+AllocPair gFftPair;
 float* gFftData = nullptr;
 double* gFftWork = nullptr;
 
@@ -171,7 +162,7 @@ void coreTransform(double* a, int n, int m)
 
 int allocFftBuffers(int n)
 {
-    gFftWork = static_cast<double*>(gFftAlloc(sizeof(double) * 2 * std::size_t(n)));
+    gFftWork = static_cast<double*>(gFftPair.alloc(sizeof(double) * 2 * std::size_t(n)));
     if (!gFftWork) {
         std::fprintf(stderr, "Insufficient storage for fft buffers");
         return -1;
@@ -182,7 +173,7 @@ int allocFftBuffers(int n)
 void freeFftBuffers()
 {
     if (gFftWork)
-        gFftFree(gFftWork);
+        gFftPair.release(gFftWork);
     gFftWork = nullptr;
 }
 
@@ -289,11 +280,5 @@ int fft2dInverse(float* data, int nRows, int nCols)
 
 void setFftAllocator(void* (*allocFn)(std::size_t bytes), void (*freeFn)(void* block))
 {
-    if (!allocFn || !freeFn) {
-        gFftAlloc = standardAlloc;
-        gFftFree = standardFree;
-        return;
-    }
-    gFftAlloc = allocFn;
-    gFftFree = freeFn;
+    setAllocPair(gFftPair, allocFn, freeFn);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/allocpair.h"
 #include "foundation/textline.h"
 
 // The tree is the one that Prim's algorithm grows from point 0 over all pairs of points, in
@@ -23,18 +24,7 @@
 
 namespace {
 
-void* standardAlloc(std::size_t size)
-{
-    return std::malloc(size);
-}
-
-void standardFree(void* p)
-{
-    std::free(p);
-}
-
-MSTAllocFn g_alloc = standardAlloc;  // allocation of every array of the module
-MSTFreeFn g_free = standardFree;     // its release
+AllocPair g_pair;  // allocation and release of every array of the module
 
 // Bytes of count items of size bytes, 0 when that overflows.
 std::size_t arrayBytes(std::size_t count, std::size_t size)
@@ -50,13 +40,13 @@ template <class T>
 T* allocArray(std::size_t count)
 {
     const std::size_t bytes = arrayBytes(count, sizeof(T));
-    return bytes ? static_cast<T*>(g_alloc(bytes)) : nullptr;
+    return bytes ? static_cast<T*>(g_pair.alloc(bytes)) : nullptr;
 }
 
 // Work arrays of one call, all released with the pair that allocated them.
 class Scratch {
 public:
-    Scratch() : free_(g_free) {}
+    Scratch() : free_(g_pair.release) {}
     ~Scratch()
     {
         for (int i = 0; i < count_; ++i)
@@ -604,8 +594,7 @@ constexpr std::size_t kFirstEdgeBlock = 4096;
 
 void setMSTAllocator(MSTAllocFn allocFn, MSTFreeFn freeFn)
 {
-    g_alloc = allocFn ? allocFn : standardAlloc;
-    g_free = freeFn ? freeFn : standardFree;
+    setAllocPair(g_pair, allocFn, freeFn);
 }
 
 double distSquared3(const double* a, const double* b, int /*dim*/)
@@ -635,7 +624,7 @@ int* computeMST(const double* points, int n, int dim)
     unsigned char* finite = work.get<unsigned char>(std::size_t(n));
     if (!edges || !finite) {
         if (edges)
-            g_free(edges);
+            g_pair.release(edges);
         return nullptr;
     }
 
@@ -658,7 +647,7 @@ int* computeMST(const double* points, int n, int dim)
         e = 1;
     }
     if (firstFinite >= 0 && !growTree(points, n, dim, finite, firstFinite, edges, &e)) {
-        g_free(edges);
+        g_pair.release(edges);
         return nullptr;
     }
     for (int i = 1; i < n; ++i) {
@@ -713,18 +702,18 @@ int* load_MST(const char* file, int* numPoints)
             int* grown = allocArray<int>(2 * bigger);
             if (!grown) {
                 std::fprintf(stderr, "Err (load_MST): allocating memory to edges.\n");
-                g_free(edges);
+                g_pair.release(edges);
                 return nullptr;
             }
             std::memcpy(grown, edges, 2 * cap * sizeof(int));
-            g_free(edges);
+            g_pair.release(edges);
             edges = grown;
             cap = bigger;
         }
         if (!readTextLine(in.fp, line, sizeof line, &lineNo)) {
             std::fprintf(stderr, "Err (load_MST): not enough edges in [%s] (%d/%d edges read).\n", name, int(k),
                          int(n - 1));
-            g_free(edges);
+            g_pair.release(edges);
             return nullptr;
         }
         const char* cur = line;
@@ -734,14 +723,14 @@ int* load_MST(const char* file, int* numPoints)
             ok = ok && scanWord(&cur, word, sizeof word) == WordScan::Ok && parseLong(word, &x);
         if (!ok) {
             std::fprintf(stderr, "Err (load_MST): invalid edge [%s] on line %d of [%s].\n", line, lineNo, name);
-            g_free(edges);
+            g_pair.release(edges);
             return nullptr;
         }
         for (long x : v) {
             if (x < 0 || x > n - 1) {
                 std::fprintf(stderr, "Err (load_MST): there is a vertex [%ld] in [%s], which out of range [0,%ld]\n",
                              x, name, n - 1);
-                g_free(edges);
+                g_pair.release(edges);
                 return nullptr;
             }
         }

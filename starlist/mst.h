@@ -14,7 +14,8 @@
 using MSTAllocFn = void* (*)(std::size_t);
 using MSTFreeFn = void (*)(void*);
 
-// The pair every later allocation of the module uses; null restores the standard pair.
+// The pair every later allocation of the module uses; a null in either restores the standard
+// pair for both.
 void setMSTAllocator(MSTAllocFn allocFn, MSTFreeFn freeFn);
 
 // Squared Euclidean distances; the first is for dim 3 and reads three coordinates.

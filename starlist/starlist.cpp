@@ -12,20 +12,6 @@
 #include "starlist/mst.h"
 #include "starlist/starfile.h"
 
-namespace {
-
-void* standardAlloc(std::size_t size)
-{
-    return std::malloc(size);
-}
-
-void standardFree(void* p)
-{
-    std::free(p);
-}
-
-}  // namespace
-
 StarList::StarList()
 {
     stars = nullptr;
@@ -104,8 +90,8 @@ StarList::StarList()
     std::memset(intensityTable, 0, sizeof intensityTable);
     glVersionFlag = 0;
 
-    allocFn = standardAlloc;
-    freeFn = standardFree;
+    allocFn = std::malloc;
+    freeFn = std::free;
     setImageFileAllocator(allocFn, freeFn);
     setMSTAllocator(allocFn, freeFn);
     setFftAllocator(allocFn, freeFn);

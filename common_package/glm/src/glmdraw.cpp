@@ -96,8 +96,8 @@ bool sortGroup(const GlmModel* model, GlmGroup* group, const float eye[3])
     if (!group->sortKeys || !group->sortedIndex) {
         glmRelease(group->sortKeys);
         glmRelease(group->sortedIndex);
-        group->sortKeys = static_cast<float*>(g_glmAlloc(n * sizeof(float)));
-        group->sortedIndex = static_cast<std::uint32_t*>(g_glmAlloc(n * sizeof(std::uint32_t)));
+        group->sortKeys = static_cast<float*>(g_glmPair.alloc(n * sizeof(float)));
+        group->sortedIndex = static_cast<std::uint32_t*>(g_glmPair.alloc(n * sizeof(std::uint32_t)));
         if (!group->sortKeys || !group->sortedIndex) {
             glmRelease(group->sortKeys);
             glmRelease(group->sortedIndex);

@@ -26,13 +26,13 @@ void* myRealloc(void* data, std::size_t origsize, std::size_t newsize)
         std::fputs("Err (myRealloc): origsize should be smaller than newsize.\n", stderr);
         return nullptr;
     }
-    void* block = g_glmAlloc(newsize ? newsize : 1);
+    void* block = g_glmPair.alloc(newsize ? newsize : 1);
     if (!block) {
         std::fputs("Err: failed to allocate memory.\n", stderr);
         return nullptr;
     }
     std::memcpy(block, data, origsize);
-    g_glmFree(data);
+    g_glmPair.release(data);
     return block;
 }
 
@@ -214,8 +214,8 @@ void glmSubdivide4(GlmModel* model, float displacement)
     EdgeRecord* edges = nullptr;
     std::uint32_t* triEdges = nullptr;
     if (nt <= UINT32_MAX / 4) {
-        edges = static_cast<EdgeRecord*>(g_glmAlloc(3 * std::size_t{nt} * sizeof(EdgeRecord)));
-        triEdges = static_cast<std::uint32_t*>(g_glmAlloc(3 * std::size_t{nt} * sizeof(std::uint32_t)));
+        edges = static_cast<EdgeRecord*>(g_glmPair.alloc(3 * std::size_t{nt} * sizeof(EdgeRecord)));
+        triEdges = static_cast<std::uint32_t*>(g_glmPair.alloc(3 * std::size_t{nt} * sizeof(std::uint32_t)));
     }
     if (!edges || !triEdges) {
         glmRelease(edges);
@@ -259,7 +259,7 @@ void glmSubdivide4(GlmModel* model, float displacement)
                                 3 * (std::size_t{nv} + 1 + numEdges));
     float* lengths = nullptr;
     if (displace) {
-        lengths = static_cast<float*>(g_glmAlloc((numEdges ? numEdges : 1) * sizeof(float)));
+        lengths = static_cast<float*>(g_glmPair.alloc((numEdges ? numEdges : 1) * sizeof(float)));
         if (!lengths) {
             std::fputs("Err: failed to allocate temporary memory.\n", stderr);
             fatalExit(1);

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-void* (*g_glmAlloc)(std::size_t) = std::malloc;
-void (*g_glmFree)(void*) = std::free;
+AllocPair g_glmPair;
 
 bool g_glmDrawWarned[kGlmDrawWarnings] = {};
 bool g_glmNormalsWarned = false;
@@ -16,7 +15,7 @@ bool g_glmNormalsWarned = false;
 void* glmAllocOrDie(std::size_t bytes, bool quiet)
 {
     // A zero-size request still yields a block, so that null always means failure.
-    void* p = g_glmAlloc(bytes ? bytes : 1);
+    void* p = g_glmPair.alloc(bytes ? bytes : 1);
     if (!p) {
         if (!quiet)
             std::fputs("Err: not enough memory!\n\n", stderr);
@@ -35,16 +34,10 @@ void* glmZeroAllocOrDie(std::size_t bytes, bool quiet)
 void glmRelease(void* block)
 {
     if (block)
-        g_glmFree(block);
+        g_glmPair.release(block);
 }
 
 void glmSetMemFuncs(void* (*allocFn)(std::size_t), void (*freeFn)(void*))
 {
-    if (!allocFn || !freeFn) {
-        g_glmAlloc = std::malloc;
-        g_glmFree = std::free;
-        return;
-    }
-    g_glmAlloc = allocFn;
-    g_glmFree = freeFn;
+    setAllocPair(g_glmPair, allocFn, freeFn);
 }

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 
-// The library's allocation pair (standard allocator until glmSetMemFuncs).
-extern void* (*g_glmAlloc)(std::size_t bytes);  // every block of the library comes from here
-extern void (*g_glmFree)(void* block);           // and goes back here
+#include "foundation/allocpair.h"
+
+// The library's allocation pair (standard allocator until glmSetMemFuncs): every block of the
+// library comes from it and goes back to it.
+extern AllocPair g_glmPair;
 
 // Once-per-run warnings of glmDrawOpacity's mode reduction, one per rule.
 constexpr int kGlmDrawWarnings = 8;

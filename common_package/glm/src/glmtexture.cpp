@@ -27,7 +27,7 @@ bool endsWith(const char* s, const char* tail)
 // A reader's buffer moved into one of the library's blocks.
 unsigned char* adoptImage(unsigned char* pixels, std::size_t bytes)
 {
-    unsigned char* copy = static_cast<unsigned char*>(g_glmAlloc(bytes ? bytes : 1));
+    unsigned char* copy = static_cast<unsigned char*>(g_glmPair.alloc(bytes ? bytes : 1));
     if (!copy) {
         std::fputs("Err: allocating memory\n", stderr);
         fatalExit(1);
@@ -49,7 +49,7 @@ unsigned char* mergeAlpha(unsigned char* image, int pixels, int* channels,
         return image;
     }
     unsigned char* merged =
-        static_cast<unsigned char*>(g_glmAlloc(static_cast<std::size_t>(pixels) * out));
+        static_cast<unsigned char*>(g_glmPair.alloc(static_cast<std::size_t>(pixels) * out));
     if (!merged) {
         std::fputs("Err: allocating memory\n", stderr);
         fatalExit(1);
@@ -164,7 +164,7 @@ void glmLoadTexture(GlmMaterial* material, const char* texEnvName, const char* d
     const int pw = glmNearestPow2(width), ph = glmNearestPow2(height);
     if (pw != width || ph != height) {
         unsigned char* scaled = static_cast<unsigned char*>(
-            g_glmAlloc(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * channels));
+            g_glmPair.alloc(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * channels));
         if (!scaled) {
             std::fputs("Err: not enough memory!\n\n", stderr);
             fatalExit(1);
