@@ -19,6 +19,26 @@ void swapByteOrder(void* data, std::size_t size, std::size_t count)
     }
 }
 
+long fileLength(std::FILE* fp)
+{
+    const long here = std::ftell(fp);
+    if (here < 0 || std::fseek(fp, 0, SEEK_END) != 0)
+        return -1;
+    const long length = std::ftell(fp);
+    if (std::fseek(fp, here, SEEK_SET) != 0)
+        return -1;
+    return length;
+}
+
+long streamBytesLeft(std::FILE* fp)
+{
+    const long here = std::ftell(fp);
+    if (here < 0)
+        return -1;
+    const long length = fileLength(fp);
+    return length < here ? -1 : length - here;
+}
+
 std::size_t cp_fread(void* buf, std::size_t size, std::size_t count, std::FILE* fp)
 {
     if (size == 1)

@@ -28,18 +28,6 @@ T* allocate(std::size_t count)
     return static_cast<T*>(std::malloc(count > 0 ? count * sizeof(T) : 1));
 }
 
-// Length of the file behind fp, leaving its position where it was; -1 if it cannot seek.
-long fileLength(std::FILE* fp)
-{
-    long here = std::ftell(fp);
-    if (here < 0 || std::fseek(fp, 0, SEEK_END) != 0)
-        return -1;
-    long end = std::ftell(fp);
-    if (std::fseek(fp, here, SEEK_SET) != 0)
-        return -1;
-    return end;
-}
-
 }  // namespace
 
 std::FILE* OpenDeflateZip(const char* path, const char* mode)

@@ -1,5 +1,6 @@
 #include "foundation/pnm.h"
 
+#include "foundation/binio.h"
 #include "foundation/deflatezip.h"
 #include "foundation/imagealloc.h"
 #include "foundation/textline.h"

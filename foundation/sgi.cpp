@@ -18,13 +18,6 @@ bool runLength(const SgiImage* img)
     return (img->storageBpc >> 8) == 1;
 }
 
-long streamSize(std::FILE* fp)
-{
-    if (std::fseek(fp, 0, SEEK_END) != 0)
-        return -1;
-    return std::ftell(fp);
-}
-
 // Releases what an SgiImage holds, closing the file when open.
 void releaseSgi(SgiImage* img)
 {
@@ -178,7 +171,7 @@ SgiImage* sgiImageOpen(const char* name)
         releaseSgi(img);
         return nullptr;
     }
-    const long fileSize = streamSize(img->file);
+    const long fileSize = fileLength(img->file);
     const std::size_t rows = static_cast<std::size_t>(img->ysize) * img->zsize;
     if (!runLength(img) &&
         (fileSize < 0 ||

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +113,28 @@ TEST(BinIo, PairsAndRanges)
     EXPECT_EQ(ox[1], 10);
     EXPECT_EQ(oy[0], 0);
     EXPECT_EQ(oy[1], 3);
+}
+
+// The sizes leave the position where it was; a pipe cannot seek and so cannot tell.
+TEST(BinIo, FileLengthAndBytesLeftKeepThePosition)
+{
+    std::FILE* fp = fileWith({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    for (long at : {0L, 3L, 10L}) {
+        std::fseek(fp, at, SEEK_SET);
+        EXPECT_EQ(fileLength(fp), 10);
+        EXPECT_EQ(streamBytesLeft(fp), 10 - at);
+        EXPECT_EQ(std::ftell(fp), at);
+    }
+    std::fclose(fp);
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::FILE* pipe = fdopen(fds[0], "r");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(fileLength(pipe), -1);
+    EXPECT_EQ(streamBytesLeft(pipe), -1);
+    std::fclose(pipe);
+    close(fds[1]);
 }
 
 TEST(BinIoDeathTest, ElementSizeZeroEndsTheProcess)

@@ -1,6 +1,7 @@
 #include "common_package/particle/src/particle.h"
 
 #include "common_package/particle/src/particleutil.h"
+#include "foundation/binio.h"
 #include "foundation/deflatezip.h"
 #include "foundation/fatal.h"
 #include "foundation/textline.h"
@@ -24,18 +25,6 @@ struct StreamCloser {
     std::FILE* fp;
     ~StreamCloser() { std::fclose(fp); }
 };
-
-// Bytes from the position to the end, the position kept; -1 when the stream cannot tell.
-long bytesLeft(std::FILE* fp)
-{
-    const long here = std::ftell(fp);
-    if (here < 0 || std::fseek(fp, 0, SEEK_END) != 0)
-        return -1;
-    const long end = std::ftell(fp);
-    if (std::fseek(fp, here, SEEK_SET) != 0 || end < here)
-        return -1;
-    return end - here;
-}
 
 bool fitsIn(long left, long count, long minLine)
 {
@@ -106,7 +95,7 @@ int ParticleList::read(const char* filename, bool quiet)
         std::fprintf(stderr, "      numbers must be finite\n");
         return -1;
     }
-    const long left = bytesLeft(fp);
+    const long left = streamBytesLeft(fp);
     if (!fitsIn(left, t, kMinTextureLine)) {
         notEnoughTextures();
         return -1;

@@ -49,17 +49,6 @@ bool tripleFits(const int triple[3], int components)
 
 static_assert(sizeof(double) == 8, "records hold 8-byte doubles");
 
-long fileLength(std::FILE* fp)
-{
-    const long here = std::ftell(fp);
-    if (here < 0 || std::fseek(fp, 0, SEEK_END) != 0)
-        return -1;
-    const long length = std::ftell(fp);
-    if (std::fseek(fp, here, SEEK_SET) != 0)
-        return -1;
-    return length;
-}
-
 Ephemeris::Ephemeris()
     : opened(0), fp(nullptr), recordBytes(kRecordBytes), numRecords(0), firstStart(0.0),
       firstEnd(0.0), span(0.0), table(nullptr), cache(nullptr), numSlots(0), nextSlot(0),

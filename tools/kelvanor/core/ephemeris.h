@@ -16,8 +16,7 @@
 #include <cstdio>
 #include <ctime>
 
-// Length of the file in bytes (seek to the end and back); -1 when a seek fails.
-long fileLength(std::FILE* fp);
+#include "foundation/binio.h"  // fileLength: the file's length, for the record count
 
 class Ephemeris {
 public:
