@@ -124,6 +124,48 @@ void* readSamples(const char* who, const char* filename, std::FILE* fp, std::siz
     }
     return data;
 }
+
+static_assert(sizeof(float) == 4 && sizeof(double) == 8, "PF and PD samples are 4 and 8 bytes");
+
+// The PF and PD maps differ only in their sample type T: header with the scale, then the
+// samples. The callers have checked the type.
+template <typename T>
+int writeScaledMap(const char* who, const char* filename, const char* type, int w, int h, T scale,
+                   const T* data)
+{
+    std::size_t count = 0;
+    if (!imageBytes(w, h, 1, &count)) {
+        std::printf("%s : Failed to write file [%s]!\n", who, filename);
+        return -1;
+    }
+    char header[400];
+    std::snprintf(header, sizeof header, "%s\n%d %d\n%f\n", type, w, h, static_cast<double>(scale));
+    return writeMap(who, filename, header, sizeof(T), count, data) ? 1 : -1;
+}
+
+template <typename T>
+int readScaledMap(const char* who, const char* filename, const char* type, int* w, int* h, T* scale,
+                  T** data)
+{
+    int width = 0, height = 0;
+    float s = 0;  // the scale is written with "%f" and read back as a float
+    FileCloser file{openMap(who, filename, type, &width, &height)};
+    if (!file.fp)
+        return -1;
+    if (std::fscanf(file.fp, "%f", &s) != 1 || !skipLine(file.fp)) {
+        std::printf("%s : Bad scale in file [%s]!\n", who, filename);
+        return -1;
+    }
+    void* values = readSamples(who, filename, file.fp, sizeof(T), 1, width, height);
+    if (!values)
+        return -1;
+    *w = width;
+    *h = height;
+    *scale = s;
+    *data = static_cast<T*>(values);
+    return 1;
+}
+
 }  // namespace
 
 void setPNMMemFuncs(void* (*allocFn)(std::size_t), void (*freeFn)(void*))
@@ -155,34 +197,20 @@ int writePNM(const char* filename, const char* type, int w, int h, int maxval,
 
 int writePFM(const char* filename, const char* type, int w, int h, float scale, const float* data)
 {
-    std::size_t count = 0;
     if (!sameType(type, "PF")) {
         std::printf("writePFM : Wrong Type! Must be PF!\n");
         return -1;
     }
-    if (!imageBytes(w, h, 1, &count)) {
-        std::printf("writePFM : Failed to write file [%s]!\n", filename);
-        return -1;
-    }
-    char header[400];
-    std::snprintf(header, sizeof header, "%s\n%d %d\n%f\n", type, w, h, scale);
-    return writeMap("writePFM", filename, header, 4, count, data) ? 1 : -1;
+    return writeScaledMap("writePFM", filename, type, w, h, scale, data);
 }
 
 int writePDM(const char* filename, const char* type, int w, int h, double scale, const double* data)
 {
-    std::size_t count = 0;
     if (!sameType(type, "PD")) {
         std::printf("writePDM : Wrong Type! Must be PD!\n");
         return -1;
     }
-    if (!imageBytes(w, h, 1, &count)) {
-        std::printf("writePDM : Failed to write file [%s]!\n", filename);
-        return -1;
-    }
-    char header[400];
-    std::snprintf(header, sizeof header, "%s\n%d %d\n%f\n", type, w, h, scale);
-    return writeMap("writePDM", filename, header, 8, count, data) ? 1 : -1;
+    return writeScaledMap("writePDM", filename, type, w, h, scale, data);
 }
 
 int readPNM(const char* filename, const char* type, int* w, int* h, int* maxval,
@@ -217,50 +245,18 @@ int readPNM(const char* filename, const char* type, int* w, int* h, int* maxval,
 
 int readPFM(const char* filename, const char* type, int* w, int* h, float* scale, float** data)
 {
-    int width = 0, height = 0;
-    float s = 0;
     if (!sameType(type, "PF")) {
         std::printf("readPFM : Wrong Type! Must be PF!\n");
         return -1;
     }
-    FileCloser file{openMap("readPFM", filename, type, &width, &height)};
-    if (!file.fp)
-        return -1;
-    if (std::fscanf(file.fp, "%f", &s) != 1 || !skipLine(file.fp)) {
-        std::printf("readPFM : Bad scale in file [%s]!\n", filename);
-        return -1;
-    }
-    void* values = readSamples("readPFM", filename, file.fp, 4, 1, width, height);
-    if (!values)
-        return -1;
-    *w = width;
-    *h = height;
-    *scale = s;
-    *data = static_cast<float*>(values);
-    return 1;
+    return readScaledMap("readPFM", filename, type, w, h, scale, data);
 }
 
 int readPDM(const char* filename, const char* type, int* w, int* h, double* scale, double** data)
 {
-    int width = 0, height = 0;
-    float s = 0;  // the scale is written with "%f" and read back as a float
     if (!sameType(type, "PD")) {
         std::printf("readPDM : Wrong Type! Must be PD!\n");
         return -1;
     }
-    FileCloser file{openMap("readPDM", filename, type, &width, &height)};
-    if (!file.fp)
-        return -1;
-    if (std::fscanf(file.fp, "%f", &s) != 1 || !skipLine(file.fp)) {
-        std::printf("readPDM : Bad scale in file [%s]!\n", filename);
-        return -1;
-    }
-    void* values = readSamples("readPDM", filename, file.fp, 8, 1, width, height);
-    if (!values)
-        return -1;
-    *w = width;
-    *h = height;
-    *scale = s;
-    *data = static_cast<double*>(values);
-    return 1;
+    return readScaledMap("readPDM", filename, type, w, h, scale, data);
 }
