@@ -2,6 +2,7 @@
 
 #include "foundation/allocpair.h"
 #include "foundation/binio.h"
+#include "foundation/fileptr.h"
 #include "foundation/imagealloc.h"
 #include "foundation/pnm.h"
 
@@ -35,15 +36,6 @@ bool writeMap(const char* who, const char* filename, const char* header, std::si
         std::printf("%s : Failed to write file [%s]!\n", who, filename);
     return ok;
 }
-
-struct FileCloser {
-    std::FILE* fp;
-    ~FileCloser()
-    {
-        if (fp)
-            std::fclose(fp);
-    }
-};
 
 // Skips the rest of the current line; false when the file ends first.
 bool skipLine(std::FILE* fp)
@@ -149,14 +141,14 @@ int readScaledMap(const char* who, const char* filename, const char* type, int* 
 {
     int width = 0, height = 0;
     float s = 0;  // the scale is written with "%f" and read back as a float
-    FileCloser file{openMap(who, filename, type, &width, &height)};
-    if (!file.fp)
+    FilePtr file(openMap(who, filename, type, &width, &height));
+    if (!file)
         return -1;
-    if (std::fscanf(file.fp, "%f", &s) != 1 || !skipLine(file.fp)) {
+    if (std::fscanf(file.get(), "%f", &s) != 1 || !skipLine(file.get())) {
         std::printf("%s : Bad scale in file [%s]!\n", who, filename);
         return -1;
     }
-    void* values = readSamples(who, filename, file.fp, sizeof(T), 1, width, height);
+    void* values = readSamples(who, filename, file.get(), sizeof(T), 1, width, height);
     if (!values)
         return -1;
     *w = width;
@@ -226,14 +218,14 @@ int readPNM(const char* filename, const char* type, int* w, int* h, int* maxval,
         return -1;
     }
     int width = 0, height = 0, max = 0;
-    FileCloser file{openMap("readPNM", filename, type, &width, &height)};
-    if (!file.fp)
+    FilePtr file(openMap("readPNM", filename, type, &width, &height));
+    if (!file)
         return -1;
-    if (std::fscanf(file.fp, "%d", &max) != 1 || !skipLine(file.fp) || max < 1 || max > 255) {
+    if (std::fscanf(file.get(), "%d", &max) != 1 || !skipLine(file.get()) || max < 1 || max > 255) {
         std::printf("readPNM : Bad maximum value in file [%s]!\n", filename);
         return -1;
     }
-    void* pixels = readSamples("readPNM", filename, file.fp, 1, comp, width, height);
+    void* pixels = readSamples("readPNM", filename, file.get(), 1, comp, width, height);
     if (!pixels)
         return -1;
     *w = width;

@@ -2,6 +2,7 @@
 
 #include "foundation/binio.h"
 #include "foundation/deflatezip.h"
+#include "foundation/fileptr.h"
 #include "foundation/imagealloc.h"
 #include "foundation/textline.h"
 
@@ -10,15 +11,6 @@
 
 namespace {
 constexpr int kHeaderLine = 256;  // 255 characters and the terminator
-
-struct FileCloser {
-    std::FILE* fp;
-    ~FileCloser()
-    {
-        if (fp)
-            std::fclose(fp);
-    }
-};
 
 bool beginsWithSpace(const char* line)
 {
@@ -39,11 +31,11 @@ bool nextHeaderLine(std::FILE* fp, char* line, bool skipSpace)
 unsigned char* readPnmFile(const char* who, const char* name, int* w, int* h, int* comp,
                            unsigned char* buffer, std::size_t capacity)
 {
-    FileCloser file{OpenDeflateZip(name, "rb")};
-    if (!file.fp)
+    FilePtr file(OpenDeflateZip(name, "rb"));
+    if (!file)
         return nullptr;
     char line[kHeaderLine];
-    if (!nextHeaderLine(file.fp, line, false))
+    if (!nextHeaderLine(file.get(), line, false))
         return nullptr;
     int channels = 0;
     if (line[0] == 'P' && line[1] == '6')
@@ -55,14 +47,14 @@ unsigned char* readPnmFile(const char* who, const char* name, int* w, int* h, in
 
     int width = 0, height = 0;
     std::size_t bytes = 0;
-    if (!nextHeaderLine(file.fp, line, true) || std::sscanf(line, "%d %d", &width, &height) != 2 ||
+    if (!nextHeaderLine(file.get(), line, true) || std::sscanf(line, "%d %d", &width, &height) != 2 ||
         width < 1 || height < 1 || !imageBytes(width, height, channels, &bytes) ||
         bytes > static_cast<std::size_t>(INT_MAX)) {
         std::fprintf(stderr, "Err (%s) : [%s] has no usable image size.\n", who, name);
         return nullptr;
     }
     int maxval = 0;
-    if (!nextHeaderLine(file.fp, line, false) || std::sscanf(line, "%d", &maxval) != 1) {
+    if (!nextHeaderLine(file.get(), line, false) || std::sscanf(line, "%d", &maxval) != 1) {
         std::fprintf(stderr, "Err (%s) : [%s] has no maximum value.\n", who, name);
         return nullptr;
     }
@@ -76,7 +68,7 @@ unsigned char* readPnmFile(const char* who, const char* name, int* w, int* h, in
     *comp = channels;
 
     // A size the file cannot hold is refused before anything is allocated for it.
-    const long left = streamBytesLeft(file.fp);
+    const long left = streamBytesLeft(file.get());
     if (left >= 0 && static_cast<unsigned long long>(left) < bytes) {
         std::fprintf(stderr, "Err (%s) : [%s] is truncated.\n", who, name);
         return nullptr;
@@ -92,7 +84,7 @@ unsigned char* readPnmFile(const char* who, const char* name, int* w, int* h, in
         if (!pixels)
             return nullptr;
     }
-    if (std::fread(pixels, 1, bytes, file.fp) != bytes) {
+    if (std::fread(pixels, 1, bytes, file.get()) != bytes) {
         std::fprintf(stderr, "Err (%s) : [%s] is truncated.\n", who, name);
         if (!buffer)
             imageFileRelease(pixels);

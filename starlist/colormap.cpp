@@ -6,15 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/fileptr.h"
 #include "starlist/datafile.h"
 #include "starlist/textlines.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 void storeFileName(char* dst, const char* file)
 {

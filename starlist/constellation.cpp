@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/fileptr.h"
 #include "foundation/helpers.h"
 #include "foundation/textline.h"
 #include "foundation/vec.h"
@@ -33,11 +34,6 @@ namespace {
 constexpr int kWordSize = 64;
 constexpr int kMaxWords = 3;
 constexpr std::size_t kNameColumn = 18;
-
-struct FileCloser {
-    void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A data line of the file with its physical line number.
 struct DataLine {

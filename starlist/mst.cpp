@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/allocpair.h"
+#include "foundation/fileptr.h"
 #include "foundation/textline.h"
 
 // The tree is the one that Prim's algorithm grows from point 0 over all pairs of points, in
@@ -563,16 +564,6 @@ bool growTree(const double* points, int n, int dim, const unsigned char* finite,
     return true;
 }
 
-// Closes a stream when it goes out of scope.
-struct FileCloser {
-    std::FILE* fp;
-    ~FileCloser()
-    {
-        if (fp)
-            std::fclose(fp);
-    }
-};
-
 // A whole word of text as a decimal integer.
 bool parseLong(const char* word, long* out)
 {
@@ -663,8 +654,8 @@ int* computeMST(const double* points, int n, int dim)
 int* load_MST(const char* file, int* numPoints)
 {
     const char* name = file ? file : "";
-    FileCloser in{file ? std::fopen(file, "r") : nullptr};
-    if (!in.fp) {
+    FilePtr in(file ? std::fopen(file, "r") : nullptr);
+    if (!in) {
         std::fprintf(stderr, "Err (load_MST): opening file [%s].\n", name);
         return nullptr;
     }
@@ -674,7 +665,7 @@ int* load_MST(const char* file, int* numPoints)
     int lineNo = 0;
     // The header's words around the number are not looked at.
     long n = 0;
-    bool headerOk = readTextLine(in.fp, line, sizeof line, &lineNo);
+    bool headerOk = readTextLine(in.get(), line, sizeof line, &lineNo);
     if (headerOk) {
         const char* cur = line;
         headerOk = scanWord(&cur, word, sizeof word) == WordScan::Ok && scanWord(&cur, word, sizeof word) == WordScan::Ok &&
@@ -710,7 +701,7 @@ int* load_MST(const char* file, int* numPoints)
             edges = grown;
             cap = bigger;
         }
-        if (!readTextLine(in.fp, line, sizeof line, &lineNo)) {
+        if (!readTextLine(in.get(), line, sizeof line, &lineNo)) {
             std::fprintf(stderr, "Err (load_MST): not enough edges in [%s] (%d/%d edges read).\n", name, int(k),
                          int(n - 1));
             g_pair.release(edges);

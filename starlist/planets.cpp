@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/fileptr.h"
 #include "foundation/helpers.h"
 #include "foundation/textline.h"
 #include "starlist/datafile.h"
@@ -32,11 +33,6 @@ constexpr int kMinTokens = 7;
 constexpr std::size_t kMinLineLength = 88;
 constexpr int kHostNameSize = 17;
 constexpr int kOrbitPoints = 72;
-
-struct FileCloser {
-    void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Columns first..last (inclusive; last -1 for the rest of the line) of a line, or less where
 // the line ends before them.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/fatal.h"
+#include "foundation/fileptr.h"
 #include "foundation/vec.h"
 #include "starlist/datafile.h"
 #include "starlist/starfile.h"
@@ -13,11 +14,6 @@
 #include "starlist/starlist.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Releases a record array through the list's release function unless it is handed on.
 struct RecordGuard {

@@ -7,6 +7,7 @@
 
 #include "foundation/deflatezip.h"
 #include "foundation/fatal.h"
+#include "foundation/fileptr.h"
 #include "foundation/textline.h"
 
 #include <cctype>
@@ -19,15 +20,6 @@ namespace {
 
 constexpr std::size_t kWord = GlmWordReader::kWordSize;
 constexpr std::size_t kLine = 512;  // property and texture lines of a material library
-
-struct FileCloser {
-    std::FILE* fp;
-    ~FileCloser()
-    {
-        if (fp)
-            std::fclose(fp);
-    }
-};
 
 struct ModelDeleter {
     void operator()(GlmModel* m) const { glmDelete(m); }
@@ -295,12 +287,12 @@ void glmReadMTL(GlmModel* model, const char* name)
     std::strcpy(path.get(), dir.get());
     std::strcat(path.get(), name);
 
-    FileCloser file{OpenDeflateZip(path.get(), "r")};
-    if (!file.fp) {
+    FilePtr file(OpenDeflateZip(path.get(), "r"));
+    if (!file) {
         std::fprintf(stderr, "glmReadMTL() failed: can't open material file \"%s\".\n", path.get());
         fatalExit(1);
     }
-    GlmWordReader in(file.fp);
+    GlmWordReader in(file.get());
     char w[kWord];
 
     std::uint32_t count = 1;
@@ -525,8 +517,8 @@ bool endsWithObj(const char* name)
 
 GlmModel* glmReadOBJEx(const char* filename, int quiet)
 {
-    FileCloser file{OpenDeflateZip(filename, "r")};
-    if (!file.fp) {
+    FilePtr file(OpenDeflateZip(filename, "r"));
+    if (!file) {
         if (!quiet)
             std::fprintf(stderr, "glmReadOBJ() failed: can't open objfile \"%s\".\n", filename);
         return nullptr;
@@ -537,7 +529,7 @@ GlmModel* glmReadOBJEx(const char* filename, int quiet)
     ModelPtr model(glmNewArray<GlmModel>(1, quiet));
     model->pathname = glmStrdup(filename);
 
-    GlmWordReader in(file.fp);
+    GlmWordReader in(file.get());
     GroupSizes sizes;
     glmFirstPass(model.get(), in, filename, &sizes);
 

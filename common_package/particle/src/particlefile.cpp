@@ -4,6 +4,7 @@
 #include "foundation/binio.h"
 #include "foundation/deflatezip.h"
 #include "foundation/fatal.h"
+#include "foundation/fileptr.h"
 #include "foundation/textline.h"
 
 #include <climits>
@@ -20,11 +21,6 @@ constexpr int kNameLen = 512;
 // a name): a count that needs more bytes than the file has left cannot be met.
 constexpr long kMinTextureLine = 16;
 constexpr long kMinParticleLine = 17;
-
-struct StreamCloser {
-    std::FILE* fp;
-    ~StreamCloser() { std::fclose(fp); }
-};
 
 bool fitsIn(long left, long count, long minLine)
 {
@@ -55,7 +51,7 @@ int ParticleList::read(const char* filename, bool quiet)
             std::fprintf(stderr, "Err : can't open [%s] for reading\n", filename ? filename : "(null)");
         return -1;
     }
-    StreamCloser closer{fp};
+    FilePtr closer(fp);
 
     char dir[kNameLen];
     const bool dirFits = dirNameInto(dir, sizeof dir, filename);

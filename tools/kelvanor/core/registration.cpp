@@ -1,6 +1,7 @@
 #include "tools/kelvanor/core/registration.h"
 
 #include "foundation/fatal.h"
+#include "foundation/fileptr.h"
 #include "foundation/pnm.h"
 #include "foundation/sgi.h"
 #include "foundation/textline.h"
@@ -49,15 +50,6 @@ Slot slot(int k)
     default: return {&corrStar3, &corrU3, &corrV3, corrNameText3, corrButtonLabel3};
     }
 }
-
-struct FileCloser {
-    std::FILE* fp;
-    ~FileCloser()
-    {
-        if (fp)
-            std::fclose(fp);
-    }
-};
 
 ViewRecord currentView()
 {
@@ -377,7 +369,7 @@ void readAlignFile(const char* path)
         std::fprintf(stderr, "Err: opening alignment file [%s] for reading.\n", path ? path : "");
         return;
     }
-    FileCloser closer{fp};
+    FilePtr closer(fp);
     char line[kAlignLineSize];
 
     if (!readDataTextLine(fp, line, sizeof line, nullptr)) {
