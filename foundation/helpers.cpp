@@ -78,15 +78,19 @@ void raDecToVec(double out[3], double raDeg, double decDeg)
     out[2] = std::sin(dec);
 }
 
-void cutToDirectory(char* path)
+std::size_t directoryLength(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
     const char* back = std::strrchr(path, '\\');
-    const char* last = slash > back ? slash : back;
-    if (last)
-        path[last - path + 1] = '\0';
-    else
-        path[0] = '\0';
+    const char* last = slash;
+    if (!last || (back && back > last))
+        last = back;
+    return last ? static_cast<std::size_t>(last - path) + 1 : 0;
+}
+
+void cutToDirectory(char* path)
+{
+    path[directoryLength(path)] = '\0';
 }
 
 void seedRandom(unsigned int seed) { g_randState = seed; }

@@ -2,6 +2,8 @@
 
 // Small helpers shared by several subsystems.
 
+#include <cstddef>
+
 // Current calendar time in seconds with millisecond resolution.
 double getTimeSec();
 void printMatrix4(const double m[16]);
@@ -10,6 +12,9 @@ void drawGlutString(int x, int y, const char* s, void* font);
 void vecToRaDec(const double v[3], double* raDeg, double* decDeg);
 void raDecToVec(double out[3], double raDeg, double decDeg);
 void cutToDirectory(char* path);
+// Characters of path up to and including its last '/' or '\\', whichever comes later; 0 when it
+// has neither. The one rule of every directory-of-a-path operation.
+std::size_t directoryLength(const char* path);
 
 // The system's random generator: state = state * 214013 + 2531011 (mod 2^32),
 // each draw yields (state >> 16) & 0x7FFF.

@@ -1,6 +1,7 @@
 #include "common_package/particle/src/particle.h"
 
 #include "common_package/particle/src/particleutil.h"
+#include "foundation/helpers.h"
 #include "foundation/imagefile.h"
 #include "foundation/textline.h"
 
@@ -173,14 +174,9 @@ bool dirNameInto(char* out, std::size_t cap, const char* path)
     if (cap == 0)
         return false;
     out[0] = '\0';
-    const char* slash = std::strrchr(path, '/');
-    const char* back = std::strrchr(path, '\\');
-    const char* cut = slash;
-    if (!cut || (back && back > cut))
-        cut = back;
-    if (!cut)
+    const std::size_t len = directoryLength(path);
+    if (len == 0)
         return true;
-    const std::size_t len = static_cast<std::size_t>(cut - path) + 1;
     if (len >= cap)
         return false;
     std::memcpy(out, path, len);

@@ -1,6 +1,7 @@
 #include "tools/kelvanor/core/registration.h"
 
 #include "foundation/fatal.h"
+#include "foundation/helpers.h"
 #include "foundation/fileptr.h"
 #include "foundation/pnm.h"
 #include "foundation/sgi.h"
@@ -546,10 +547,6 @@ char* dirName(const char* path)
     if (n)
         std::memcpy(copy, path, n);
     copy[n] = '\0';
-    std::size_t keep = 0;  // characters up to and including the last separator
-    for (std::size_t i = 0; i < n; ++i)
-        if (copy[i] == '/' || copy[i] == '\\')
-            keep = i + 1;
-    copy[keep] = '\0';
+    cutToDirectory(copy);
     return copy;
 }

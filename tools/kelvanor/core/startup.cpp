@@ -1,6 +1,7 @@
 #include "tools/kelvanor/core/startup.h"
 
 #include "foundation/fatal.h"
+#include "foundation/helpers.h"
 #include "movie/camera.h"
 #include "movie/movierecord.h"
 #include "platform/clock.h"
@@ -153,10 +154,7 @@ void getScreenSize(int* width, int* height)
 
 bool getProgramDir(const char* argv0, char* dir, std::size_t size)
 {
-    const char* slash = std::strrchr(argv0, '/');
-    const char* backslash = std::strrchr(argv0, '\\');
-    const char* cut = slash > backslash ? slash : backslash;
-    std::size_t n = cut ? static_cast<std::size_t>(cut - argv0) + 1 : 0;
+    const std::size_t n = directoryLength(argv0);
     if (n == 0) {
         if (size < 3)
             return false;
