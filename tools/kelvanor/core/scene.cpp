@@ -29,6 +29,12 @@ const char* const kSunFile = "data/prtdata/SolarSystem/sun.prt";
 // The data root: TOPDIR, or "../.." when it is not set.
 std::string g_dataRoot = "../..";
 
+// The second place where the scene looks for each of its files.
+std::string underDataRoot(const char* name)
+{
+    return g_dataRoot + "/" + name;
+}
+
 // The help texts stand as they are shown, blank lines with their blanks.
 const char* const kMouseHelp =
     "     Mouse Control :\n"
@@ -163,7 +169,7 @@ void setDisplayDefaults()
 // A model under its own name, else under the data root; underRoot receives the second name.
 GlmModel* readSceneModel(const char* name, std::string* underRoot)
 {
-    *underRoot = g_dataRoot + "/" + name;
+    *underRoot = underDataRoot(name);
     GlmModel* model = glmReadOBJQuiet(name);
     if (!model)
         model = glmReadOBJQuiet(underRoot->c_str());
@@ -240,7 +246,7 @@ int initScene(int numFiles, char** files)
 
     // Names inside a parameter file found under the data root are taken under it too.
     if (starList->readStarParameter(kStarParameterFile, nullptr, true) != 1) {
-        const std::string underRoot = g_dataRoot + "/" + kStarParameterFile;
+        const std::string underRoot = underDataRoot(kStarParameterFile);
         if (starList->readStarParameter(underRoot.c_str(), g_dataRoot.c_str(), true) != 1) {
             std::fprintf(stderr, "Err: failed to open [%s] or [%s]\n", kStarParameterFile, underRoot.c_str());
             return -1;
@@ -304,7 +310,7 @@ int initScene(int numFiles, char** files)
     if (sunCount != -1) {
         std::printf("- %d particles read from %s\n", sunCount, kSunFile);
     } else {
-        const std::string sunUnderRoot = g_dataRoot + "/" + kSunFile;
+        const std::string sunUnderRoot = underDataRoot(kSunFile);
         if (sunParticles->read(sunUnderRoot.c_str(), false) == -1) {
             std::printf("Err : reading particles from [%s] or [%s]\n", kSunFile, sunUnderRoot.c_str());
             return -1;
@@ -315,7 +321,7 @@ int initScene(int numFiles, char** files)
     std::fflush(stdout);
     ephemeris = new Ephemeris;
     if (ephemeris->reopen(kEphemerisFile, true) != 0) {
-        const std::string underRoot = g_dataRoot + "/" + kEphemerisFile;
+        const std::string underRoot = underDataRoot(kEphemerisFile);
         if (ephemeris->reopen(underRoot.c_str(), false) != 0) {
             delete ephemeris;
             ephemeris = nullptr;
