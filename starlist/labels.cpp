@@ -25,15 +25,19 @@ int fieldLength(const char* s, std::size_t size)
 
 }  // namespace
 
+void eyeOfModelview(const double m[16], double eye[3])
+{
+    // Column-major: column c of the rotation is m[4c..4c+2], the translation m[12..14].
+    for (int c = 0; c < 3; ++c)
+        eye[c] = -(m[4 * c] * m[12] + m[4 * c + 1] * m[13] + m[4 * c + 2] * m[14]);
+}
+
 EyeFrame eyeFrameOf(const double m[16], double scale)
 {
     EyeFrame f;
     std::memcpy(f.m, m, sizeof f.m);
-    // Column-major: column c of the rotation is m[4c..4c+2], the translation m[12..14].
-    const double* t = m + 12;
     double e[3];
-    for (int c = 0; c < 3; ++c)
-        e[c] = -(m[4 * c] * t[0] + m[4 * c + 1] * t[1] + m[4 * c + 2] * t[2]);
+    eyeOfModelview(m, e);
     f.eyePos = PowerVec{e[0], e[1], e[2], scale};
     f.viewDir[0] = -m[2];
     f.viewDir[1] = -m[6];

@@ -13,8 +13,11 @@
 // Far objects are drawn at most this many decades above the drawing unit.
 constexpr double kFarObjectDecades = 3.5;
 
-// The eye of a modelview matrix m (column-major, as GL returns it) whose unit is 10^scale
-// metres: minus the transposed rotation times the translation.
+// The eye in drawing units of a modelview matrix (column-major, as GL returns it) made of a
+// rotation and a translation: minus the transposed rotation times the translation.
+void eyeOfModelview(const double m[16], double eye[3]);
+
+// The eye of a modelview matrix m whose unit is 10^scale metres.
 struct EyeFrame {
     double m[16];        // the modelview matrix
     double viewDir[3];   // minus its third row (not normalised)

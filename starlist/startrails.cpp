@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "starlist/labels.h"
 #include "starlist/mst.h"
 #include "starlist/starlist.h"
 
@@ -15,9 +16,6 @@
 
 namespace {
 
-// Largest log distance, in decades of drawing units, at which trail tails and error crosses
-// are drawn as they are.
-constexpr double kFarDecades = 3.5;
 // Drawing units from the catalogue origin beyond which no tree edge is drawn.
 constexpr double kTreeReach = 1000.0;
 
@@ -77,19 +75,12 @@ ColorRGBA mstEndColor(double length)
 void placeClamped(const PowerVec& rel, double scale, double out[3])
 {
     double d = rel.p - scale;
-    if (d > kFarDecades)
-        d = kFarDecades;
+    if (d > kFarObjectDecades)
+        d = kFarObjectDecades;
     const double f = std::pow(10.0, d);
     out[0] = rel.x * f;
     out[1] = rel.y * f;
     out[2] = rel.z * f;
-}
-
-void eyeOfModelview(const double m[16], double eye[3])
-{
-    // Minus the transposed rotation times the translation.
-    for (int c = 0; c < 3; ++c)
-        eye[c] = -(m[4 * c] * m[12] + m[4 * c + 1] * m[13] + m[4 * c + 2] * m[14]);
 }
 
 void trailVertices(const StarObj& s, const EyeTerm& eye, double scale, double years, bool withCross,
@@ -131,7 +122,7 @@ bool distErrorBar(const StarObj& s, double scale, double nearEnd[3], double farE
     PowerVec v = s.pos;
     v.p -= scale;
     powerVecNormalize(powerVecData(v));
-    if (!(v.p > -1.0 && v.p < kFarDecades))
+    if (!(v.p > -1.0 && v.p < kFarObjectDecades))
         return false;
     const double f = std::pow(10.0, v.p);
     const double dir[3] = {v.x, v.y, v.z};
@@ -234,14 +225,10 @@ void StarList::drawStarVelocities(double scale, double years, int showErrors, do
     glGetIntegerv(GL_MATRIX_MODE, &callerMatrixMode);
     glMatrixMode(GL_MODELVIEW);
 
-    double m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    double e[3];
-    eyeOfModelview(m, e);
-    const EyeTerm eye = prepareEye(PowerVec{e[0], e[1], e[2], scale});
+    const EyeFrame f = currentEyeFrame(scale);
+    const EyeTerm& eye = f.eye;
     glPushMatrix();
-    m[12] = m[13] = m[14] = 0.0;
-    glLoadMatrixd(m);
+    loadRotationOnly(f.m);
     glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POINT_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);

@@ -16,10 +16,6 @@ ColorRGBA mstEndColor(double length);
 // at most (unlike stars, which are pulled in gradually).
 void placeClamped(const PowerVec& rel, double scale, double out[3]);
 
-// The eye in drawing units of a modelview matrix (column-major) made of a rotation and a
-// translation.
-void eyeOfModelview(const double m[16], double eye[3]);
-
 // The vertices of one star's velocity trail, relative to the eye in drawing units.
 struct TrailVertices {
     double head[3];  // the star now, pulled in like the stars

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "starlist/labels.h"
 #include "starlist/stardraw.h"
 #include "starlist/starlist.h"
 #include "starlist/startrails.h"
