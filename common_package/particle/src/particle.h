@@ -128,6 +128,9 @@ private:
     static void printParticle(Particle p);
 
     void releaseSortIndex();
+    // The table index that createTextureGauss and createTextureFile fill: a new entry for
+    // texName -1, else texName's own; -1 after the message when there is none.
+    int textureEntry(int texName);
     int makeMipmapTexture(unsigned char* rgba, int w, int h);
     int makeGaussTexture(unsigned char c, double sigma, GLuint texName);
     int initTextureFile(const char* dir, GLuint texName, const char* image, const char* alpha);

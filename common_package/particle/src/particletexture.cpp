@@ -256,22 +256,26 @@ int ParticleList::findTexIndex(GLuint texName)
     return -1;
 }
 
-GLuint ParticleList::createTextureGauss(unsigned char c, double sigma, int texName)
+int ParticleList::textureEntry(int texName)
 {
-    int index;
     if (texName == -1) {
         if (newTexName() == 0) {
             std::fprintf(stderr, "Err (ParticleList::createTextureGauss): failed to create new tex name.\n");
-            return 0;
+            return -1;
         }
-        index = numTextures - 1;
-    } else {
-        index = texName < 0 ? -1 : findTexIndex(static_cast<GLuint>(texName));
-        if (index < 0) {
-            std::fprintf(stderr, "Err (ParticleList::createTextureGauss): failed to find existing tex name.\n");
-            return 0;
-        }
+        return numTextures - 1;
     }
+    const int index = texName < 0 ? -1 : findTexIndex(static_cast<GLuint>(texName));
+    if (index < 0)
+        std::fprintf(stderr, "Err (ParticleList::createTextureGauss): failed to find existing tex name.\n");
+    return index;
+}
+
+GLuint ParticleList::createTextureGauss(unsigned char c, double sigma, int texName)
+{
+    const int index = textureEntry(texName);
+    if (index < 0)
+        return 0;
     const GLuint tex = texNames[index];
     if (makeGaussTexture(c, sigma, tex) != 1)
         return 0;
@@ -282,20 +286,9 @@ GLuint ParticleList::createTextureGauss(unsigned char c, double sigma, int texNa
 GLuint ParticleList::createTextureFile(const char* dir, const char* image, const char* alpha,
                                        int texName)
 {
-    int index;
-    if (texName == -1) {
-        if (newTexName() == 0) {
-            std::fprintf(stderr, "Err (ParticleList::createTextureGauss): failed to create new tex name.\n");
-            return 0;
-        }
-        index = numTextures - 1;
-    } else {
-        index = texName < 0 ? -1 : findTexIndex(static_cast<GLuint>(texName));
-        if (index < 0) {
-            std::fprintf(stderr, "Err (ParticleList::createTextureGauss): failed to find existing tex name.\n");
-            return 0;
-        }
-    }
+    const int index = textureEntry(texName);
+    if (index < 0)
+        return 0;
     const GLuint tex = texNames[index];
     if (!image || initTextureFile(dir, tex, image, alpha) != 1)
         return 0;
