@@ -120,20 +120,7 @@ void ParticleList::renderImpl(int mode, double scale, GLenum srcBlend, GLenum ds
     }
     GLfloat currentSize = 1.0f;
     switch (style) {
-    case kParticlePoints: {
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
-        releaseSortIndex();
-        glGetFloatv(GL_POINT_SIZE, &currentSize);
-        int pointSize = static_cast<int>(currentSize * 2.0f);
-        glBegin(GL_POINTS);
-        for (int i = 0; i < numParticles; ++i) {
-            if (particles[i].valid)
-                drawParticlePoint(&particles[i], eye, viewDir, &pointSize, pixel);
-        }
-        glEnd();
-        break;
-    }
+    case kParticlePoints:
     case kParticleBSPPoints: {
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_LIGHTING);
@@ -141,7 +128,14 @@ void ParticleList::renderImpl(int mode, double scale, GLenum srcBlend, GLenum ds
         glGetFloatv(GL_POINT_SIZE, &currentSize);
         int pointSize = static_cast<int>(currentSize * 2.0f);
         glBegin(GL_POINTS);
-        drawBSP(bspRoot, style, eye, viewDir, &pointSize, pixel);
+        if (style == kParticleBSPPoints) {
+            drawBSP(bspRoot, style, eye, viewDir, &pointSize, pixel);
+        } else {
+            for (int i = 0; i < numParticles; ++i) {
+                if (particles[i].valid)
+                    drawParticlePoint(&particles[i], eye, viewDir, &pointSize, pixel);
+            }
+        }
         glEnd();
         break;
     }
