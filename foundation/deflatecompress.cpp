@@ -430,6 +430,18 @@ void buildTree(TreeDesc* desc)
     genCodes(tree, maxCode, c.blCount);
 }
 
+// The run limits of the code-length code for the run that starts after curLen, of nextLen:
+// zeros repeat up to 138 times, a length repeats up to 6 times after it has been sent once.
+inline void runLimits(int curLen, int nextLen, int* maxCount, int* minCount)
+{
+    if (nextLen == 0)
+        *maxCount = 138, *minCount = 3;
+    else if (curLen == nextLen)
+        *maxCount = 6, *minCount = 3;
+    else
+        *maxCount = 7, *minCount = 4;
+}
+
 // Counts the code-length symbols needed to send a tree.
 void scanTree(TreeNode* tree, int maxCode)
 {
@@ -437,10 +449,8 @@ void scanTree(TreeNode* tree, int maxCode)
     int prevLen = -1;
     int nextLen = tree[0].len;
     int count = 0;
-    int maxCount = 7;
-    int minCount = 4;
-    if (nextLen == 0)
-        maxCount = 138, minCount = 3;
+    int maxCount, minCount;
+    runLimits(prevLen, nextLen, &maxCount, &minCount);
     tree[maxCode + 1].len = 0xffff;  // guard
 
     for (int n = 0; n <= maxCode; ++n) {
@@ -461,12 +471,7 @@ void scanTree(TreeNode* tree, int maxCode)
         }
         count = 0;
         prevLen = curLen;
-        if (nextLen == 0)
-            maxCount = 138, minCount = 3;
-        else if (curLen == nextLen)
-            maxCount = 6, minCount = 3;
-        else
-            maxCount = 7, minCount = 4;
+        runLimits(curLen, nextLen, &maxCount, &minCount);
     }
 }
 
@@ -477,10 +482,8 @@ void sendTree(const TreeNode* tree, int maxCode)
     int prevLen = -1;
     int nextLen = tree[0].len;
     int count = 0;
-    int maxCount = 7;
-    int minCount = 4;
-    if (nextLen == 0)
-        maxCount = 138, minCount = 3;
+    int maxCount, minCount;
+    runLimits(prevLen, nextLen, &maxCount, &minCount);
 
     for (int n = 0; n <= maxCode; ++n) {
         int curLen = nextLen;
@@ -507,12 +510,7 @@ void sendTree(const TreeNode* tree, int maxCode)
         }
         count = 0;
         prevLen = curLen;
-        if (nextLen == 0)
-            maxCount = 138, minCount = 3;
-        else if (curLen == nextLen)
-            maxCount = 6, minCount = 3;
-        else
-            maxCount = 7, minCount = 4;
+        runLimits(curLen, nextLen, &maxCount, &minCount);
     }
 }
 
