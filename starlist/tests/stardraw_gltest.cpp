@@ -12,26 +12,20 @@
 #include "starlist/stardraw.h"
 #include "starlist/starlist.h"
 #include "testfiles.h"
+#include "testview.h"
 
 // Stars drawn into a real window and read back, against a projection of the view computed
 // here with matrices of the test's own.
 namespace {
 
-constexpr int kSide = 400;
-constexpr double kScale = 16.4894;  // drawing unit: one parsec, the unit of the catalogue files
-constexpr double kFovy = 45.0;
-// The far plane keeps a star a million parsecs away outside unless it is pulled in.
-constexpr double kNear = 0.1, kFar = 1e4;
-constexpr int kSceneFlags = kStarMapColor | kStarDepthWrite | kStarTextured;  // the scene's default
+using testview::ensureWindow;
+using testview::kSide;
+using testview::unit;
+// The views' far plane (1e4) keeps a star a million parsecs away outside unless it is pulled in.
+using testview::View;
 
-void ensureWindow()
-{
-    static bool open = false;
-    if (!open) {
-        openTestWindow(kSide, kSide);
-        open = true;
-    }
-}
+constexpr double kScale = 16.4894;  // drawing unit: one parsec, the unit of the catalogue files
+constexpr int kSceneFlags = kStarMapColor | kStarDepthWrite | kStarTextured;  // the scene's default
 
 struct TestStar {
     double dir[3];  // from the catalogue origin
@@ -39,13 +33,6 @@ struct TestStar {
     double mag;     // apparent magnitude from the catalogue origin
     int hd;
 };
-
-void unit(const double in[3], double out[3])
-{
-    const double l = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
-    for (int i = 0; i < 3; ++i)
-        out[i] = in[i] / l;
-}
 
 void position(const TestStar& s, double out[3])
 {
@@ -74,71 +61,6 @@ void loadCatalogue(StarList& list, const TempDir& dir, const std::vector<TestSta
     testing::internal::GetCapturedStderr();
 }
 
-// The camera: eye (pc), viewing direction and up; column-major GL matrices of our own.
-struct View {
-    double eye[3], dir[3], up[3];
-
-    void axes(double f[3], double s[3], double u[3]) const
-    {
-        unit(dir, f);
-        double upn[3];
-        unit(up, upn);
-        double c[3] = {f[1] * upn[2] - f[2] * upn[1], f[2] * upn[0] - f[0] * upn[2], f[0] * upn[1] - f[1] * upn[0]};
-        unit(c, s);
-        u[0] = s[1] * f[2] - s[2] * f[1];
-        u[1] = s[2] * f[0] - s[0] * f[2];
-        u[2] = s[0] * f[1] - s[1] * f[0];
-    }
-
-    void modelview(double m[16]) const
-    {
-        double f[3], s[3], u[3];
-        axes(f, s, u);
-        const double rows[3][3] = {{s[0], s[1], s[2]}, {u[0], u[1], u[2]}, {-f[0], -f[1], -f[2]}};
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c)
-                m[c * 4 + r] = rows[r][c];
-            m[12 + r] = -(rows[r][0] * eye[0] + rows[r][1] * eye[1] + rows[r][2] * eye[2]);
-            m[r * 4 + 3] = 0;
-        }
-        m[15] = 1;
-    }
-
-    // Window position (GL pixels from the bottom left) of a point; false behind the eye.
-    bool project(const double p[3], double* x, double* y) const
-    {
-        double f[3], s[3], u[3];
-        axes(f, s, u);
-        const double d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
-        const double ex = s[0] * d[0] + s[1] * d[1] + s[2] * d[2];
-        const double ey = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
-        const double depth = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
-        if (depth <= 0)
-            return false;
-        const double t = std::tan(kFovy / 2 * M_PI / 180);
-        *x = (ex / (depth * t) + 1) / 2 * kSide;
-        *y = (ey / (depth * t) + 1) / 2 * kSide;
-        return true;
-    }
-};
-
-void loadView(const View& v)
-{
-    glMatrixMode(GL_PROJECTION);
-    double p[16] = {};
-    const double t = 1.0 / std::tan(kFovy / 2 * M_PI / 180);
-    p[0] = t;
-    p[5] = t;
-    p[10] = -(kFar + kNear) / (kFar - kNear);
-    p[11] = -1;
-    p[14] = -2 * kFar * kNear / (kFar - kNear);
-    glLoadMatrixd(p);
-    glMatrixMode(GL_MODELVIEW);
-    double m[16];
-    v.modelview(m);
-    glLoadMatrixd(m);
-}
-
 // One frame: the stars drawn over black, read back (rows from the bottom, as GL counts).
 struct Frame {
     std::vector<std::uint8_t> rgb;
@@ -157,7 +79,7 @@ Frame render(StarList& list, const View& v, int flags)
     ensureWindow();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    loadView(v);
+    v.load();
     list.drawStars(kScale, flags, kSide, kSide);
     Frame f;
     f.rgb = readBackRGB(0, 0, kSide, kSide);
@@ -278,7 +200,7 @@ TEST(StarDrawingGl, LeavesTheGlStateAsItFoundIt)
     StarList list;
     loadCatalogue(list, dir, kField);
     ensureWindow();
-    loadView(kViews[1]);
+    kViews[1].load();
     glMatrixMode(GL_PROJECTION);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -394,7 +316,7 @@ TEST(StarDrawingGl, StarAtTheEyeIsNotDrawn)
         StarObj out;
         std::memset(&out, 0, sizeof out);
         const int viewport[4] = {0, 0, kSide, kSide};
-        loadView(v);
+        v.load();
         list.pickStar(kSide / 2, kSide / 2, kScale, &out, 1.0f, viewport);
         EXPECT_NE(out.hd, hdAtEye);
     }
@@ -441,7 +363,7 @@ TEST(StarDrawingGl, PickTakesTheNearestHit)
         TempDir dir;
         StarList list;
         loadCatalogue(list, dir, c.stars);
-        loadView(c.view);
+        c.view.load();
         StarObj out;
         std::memset(&out, 0x5A, sizeof out);
         StarObj untouched = out;
@@ -470,7 +392,7 @@ TEST(StarDrawingGl, SunIsPickedButNotDrawn)
     StarObj out;
     std::memset(&out, 0, sizeof out);
     const int viewport[4] = {0, 0, kSide, kSide};
-    loadView(v);
+    v.load();
     EXPECT_EQ(list.pickStar(kSide / 2, kSide / 2, kScale, &out, 1.0f, viewport), 1);
     EXPECT_STREQ(out.name, "Sun");
 }

@@ -15,21 +15,14 @@
 #include "starlist/starlist.h"
 #include "starlist/startexture.h"
 #include "testfiles.h"
+#include "testview.h"
 
 // The star texture in a real GL context: read back from GL, and drawn as a star's sprite.
 namespace {
 
-constexpr int kSide = 400;
+using testview::ensureWindow;
+using testview::kSide;
 using Image = std::vector<unsigned char>;
-
-void ensureWindow()
-{
-    static bool open = false;
-    if (!open) {
-        openTestWindow(kSide, kSide);
-        open = true;
-    }
-}
 
 // Level `level` of the bound 2D texture as RGBA bytes.
 Image texLevel(int level, int* w, int* h)

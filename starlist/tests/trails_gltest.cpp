@@ -12,6 +12,7 @@
 
 #include "starlist/starlist.h"
 #include "testfiles.h"
+#include "testview.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -20,21 +21,14 @@ using testing::internal::GetCapturedStderr;
 // drawn into a real window and read back, against a projection of the test's own.
 namespace {
 
-constexpr int kSide = 400;
-constexpr double kFovy = 45.0;
-constexpr double kNear = 0.01, kFar = 1e4;
+using testview::ensureWindow;
+using testview::kSide;
+using testview::View;
+
+constexpr double kNear = 0.01;  // the views' near plane
 constexpr double kParsec = 3.0856775814913673e16;
 constexpr double kPcPerYear = 1000.0 * 31557600.0 / kParsec;  // per km/s
 const double kPcScale = std::log10(kParsec);                    // drawing unit: one parsec
-
-void ensureWindow()
-{
-    static bool open = false;
-    if (!open) {
-        openTestWindow(kSide, kSide);
-        open = true;
-    }
-}
 
 struct Star {
     double pc[3];
@@ -61,71 +55,6 @@ void load(StarList& list, TempDir& dir, const std::vector<Star>& stars)
     ASSERT_EQ(list.readStarFiles(1, names, 1, true), 1);
     GetCapturedStderr();
 }
-
-void unit(const double in[3], double out[3])
-{
-    const double l = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
-    for (int i = 0; i < 3; ++i)
-        out[i] = in[i] / l;
-}
-
-// The camera (drawing units) with column-major GL matrices of our own.
-struct View {
-    double eye[3], dir[3], up[3];
-
-    void axes(double f[3], double s[3], double u[3]) const
-    {
-        unit(dir, f);
-        double upn[3];
-        unit(up, upn);
-        double c[3] = {f[1] * upn[2] - f[2] * upn[1], f[2] * upn[0] - f[0] * upn[2], f[0] * upn[1] - f[1] * upn[0]};
-        unit(c, s);
-        u[0] = s[1] * f[2] - s[2] * f[1];
-        u[1] = s[2] * f[0] - s[0] * f[2];
-        u[2] = s[0] * f[1] - s[1] * f[0];
-    }
-
-    void load() const
-    {
-        glMatrixMode(GL_PROJECTION);
-        double p[16] = {};
-        const double t = 1.0 / std::tan(kFovy / 2 * M_PI / 180);
-        p[0] = t;
-        p[5] = t;
-        p[10] = -(kFar + kNear) / (kFar - kNear);
-        p[11] = -1;
-        p[14] = -2 * kFar * kNear / (kFar - kNear);
-        glLoadMatrixd(p);
-        glMatrixMode(GL_MODELVIEW);
-        double f[3], s[3], u[3];
-        axes(f, s, u);
-        const double rows[3][3] = {{s[0], s[1], s[2]}, {u[0], u[1], u[2]}, {-f[0], -f[1], -f[2]}};
-        double m[16];
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c)
-                m[c * 4 + r] = rows[r][c];
-            m[12 + r] = -(rows[r][0] * eye[0] + rows[r][1] * eye[1] + rows[r][2] * eye[2]);
-            m[r * 4 + 3] = 0;
-        }
-        m[15] = 1;
-        glLoadMatrixd(m);
-    }
-
-    // Window position (GL pixels from the bottom left) of a world point.
-    bool project(const double p[3], double* x, double* y) const
-    {
-        double f[3], s[3], u[3];
-        axes(f, s, u);
-        const double d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
-        const double depth = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
-        if (depth <= 0)
-            return false;
-        const double t = std::tan(kFovy / 2 * M_PI / 180);
-        *x = ((s[0] * d[0] + s[1] * d[1] + s[2] * d[2]) / (depth * t) + 1) / 2 * kSide;
-        *y = ((u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / (depth * t) + 1) / 2 * kSide;
-        return true;
-    }
-};
 
 struct Frame {
     std::vector<std::uint8_t> rgb;
@@ -241,7 +170,7 @@ TEST(SpanningTreeGl, EdgesWhereTheStarsAre)
     load(list, dir, stars);
     ASSERT_EQ(list.buildMST(nullptr), 1);
     const double scale = kPcScale + 1;
-    const View v{{0.05, 0, 1.2}, {0, 0, -1}, {0, 1, 0}};
+    const View v{{0.05, 0, 1.2}, {0, 0, -1}, {0, 1, 0}, kNear};
 
     auto at = [&](int record, double out[3]) {
         const StarObj& s = list.stars[record];
@@ -281,7 +210,7 @@ TEST(SpanningTreeGl, EdgesWhereTheStarsAre)
     EXPECT_EQ(litElsewhere(f, drawn), 0);
 
     // In parsecs the ends lie beyond one unit and fade with their distance from the origin.
-    const View wide{{0.5, 0, 12}, {0, 0, -1}, {0, 1, 0}};
+    const View wide{{0.5, 0, 12}, {0, 0, -1}, {0, 1, 0}, kNear};
     const Frame g = render(wide, [&] { list.drawMST(kPcScale, 0); });
     for (int e = 0; e < list.numStars - 1; ++e) {
         double a[3], b[3];
@@ -323,7 +252,7 @@ TEST(VelocityTrailsGl, TrailsBackToWhereTheStarsWere)
         {{1e6, -1e5, 1e5}, 0, {0, 0, 3e5}, {0, 0, 0}, 3},
     };
     load(list, dir, stars);
-    const View v{{-5, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    const View v{{-5, 0, 0}, {1, 0, 0}, {0, 0, 1}, kNear};
     const double years = 1e5;
     const Rgb head = colour(0.8, 0.8, 0.2), tail = colour(0.4, 0.4, 0.1);
 
@@ -414,7 +343,7 @@ TEST(DistanceErrorBarsGl, BarsAlongTheLinesOfSight)
         {{1, -4, 0}, 0.0005, {}, {}, 3},
     };
     load(list, dir, stars);
-    const View v{{0, 0, 40}, {0, 0, -1}, {0, 1, 0}};
+    const View v{{0, 0, 40}, {0, 0, -1}, {0, 1, 0}, kNear};
     const Rgb red = colour(0.8, 0.2, 0.2);
     auto bar = [&](int hd) {
         const Star& s = stars[hd - 1];
