@@ -8,6 +8,7 @@
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/scenehooks.h"
 #include "tools/kelvanor/core/tests/drivenviewer.h"
+#include "tools/kelvanor/core/tests/testmatrices.h"
 
 #include <GL/freeglut.h>
 
@@ -22,51 +23,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kParsecLog = 16.4894;
-using Mat = std::array<double, 16>;  // column-major, as GL keeps it (in single precision)
-
-Mat currentModelview()
-{
-    Mat m;
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
-    return m;
-}
-
-Mat mul(const Mat& a, const Mat& b)
-{
-    Mat out{};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k)
-                out[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
-    return out;
-}
-
-Mat translation(double x, double y, double z) { return Mat{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
-
-// Rodrigues' rotation by deg degrees about the axis (x, y, z).
-Mat rotation(double deg, double x, double y, double z)
-{
-    const double n = std::sqrt(x * x + y * y + z * z);
-    x /= n, y /= n, z /= n;
-    const double a = deg * kPi / 180.0, c = std::cos(a), s = std::sin(a), k = 1.0 - c;
-    const double r[3][3] = {{x * x * k + c, x * y * k - z * s, x * z * k + y * s},
-                            {x * y * k + z * s, y * y * k + c, y * z * k - x * s},
-                            {x * z * k - y * s, y * z * k + x * s, z * z * k + c}};
-    Mat m{};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            m[col * 4 + row] = r[row][col];
-    m[15] = 1.0;
-    return m;
-}
-
-double maxDiff(const Mat& a, const Mat& b)
-{
-    double d = 0.0;
-    for (int i = 0; i < 16; ++i)
-        d = std::fmax(d, std::fabs(a[i] - b[i]));
-    return d;
-}
 
 // M applied to a point.
 std::array<double, 3> apply(const Mat& m, const double p[3])
