@@ -30,20 +30,6 @@ constexpr int kPhoto = 512;                       // a power of two: no rescalin
 constexpr int kPhotoLeft = (kWindow - kPhoto) / 2;  // window column of the photo's column 0
 constexpr int kPhotoTop = (kWindow - kPhoto) / 2;   // window row (from the top) of its row 0
 
-// The test catalogue's first camera: at the Sun, down galactic +x, +z up, 60 degrees.
-inline void lookDownX()
-{
-    ViewRecord v = getDefaultView();
-    v.viewPos = {0.0, 0.0, 0.0, 13.0};
-    v.viewDir[0] = 1.0;
-    v.viewDir[1] = v.viewDir[2] = 0.0;
-    v.viewUp[0] = v.viewUp[1] = 0.0;
-    v.viewUp[2] = 1.0;
-    v.fovy = 60.0;
-    v.aspect = 1.0;
-    setView(&v);
-}
-
 inline void writePpm(const std::string& path, const Bytes& rgb, int w, int h)
 {
     ASSERT_EQ(write_pnm(path.c_str(), w, h, 3, rgb.data()), 0) << path;

@@ -22,20 +22,6 @@ namespace {
 
 using namespace programrun;
 
-// The test movie's first camera: at the Sun, down galactic +x, +z up.
-void lookDownX()
-{
-    ViewRecord v = getDefaultView();
-    v.viewPos = {0.0, 0.0, 0.0, 13.0};
-    v.viewDir[0] = 1.0;
-    v.viewDir[1] = v.viewDir[2] = 0.0;
-    v.viewUp[0] = v.viewUp[1] = 0.0;
-    v.viewUp[2] = 1.0;
-    v.fovy = 60.0;
-    v.aspect = 1.0;
-    setView(&v);
-}
-
 struct Scene : ::testing::Test {
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 
 #include "testsupport/gltest.h"
 #include "tools/kelvanor/core/startup.h"
+#include "tools/kelvanor/core/view.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
 #include <GL/freeglut.h>
@@ -30,6 +31,21 @@ inline void openViewerWindow()
     initGL(1, files);
     // The scene makes closing the main window end the program; a test keeps running.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+}
+
+// The test catalogue's and test movie's first camera: at the Sun, down galactic +x, +z up,
+// 60 degrees.
+inline void lookDownX()
+{
+    ViewRecord v = getDefaultView();
+    v.viewPos = {0.0, 0.0, 0.0, 13.0};
+    v.viewDir[0] = 1.0;
+    v.viewDir[1] = v.viewDir[2] = 0.0;
+    v.viewUp[0] = v.viewUp[1] = 0.0;
+    v.viewUp[2] = 1.0;
+    v.fovy = 60.0;
+    v.aspect = 1.0;
+    setView(&v);
 }
 
 inline void modelview(double m[16]) { glGetDoublev(GL_MODELVIEW_MATRIX, m); }
