@@ -4,14 +4,13 @@
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/frameloop.h"
 #include "tools/kelvanor/core/picked.h"
-#include "tools/kelvanor/core/tests/drivenviewer.h"
+#include "tools/kelvanor/core/tests/pickedcatalogue.h"
 
 #include <GL/freeglut.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -34,44 +33,17 @@ std::string fmt(const char* format, double v)
     return buf;
 }
 
-class Picked : public DrivenViewer {
+class Picked : public PickedCatalogueViewer {
 protected:
     void SetUp() override
     {
-        DrivenViewer::SetUp();
-        savedList_ = starList;
-        list_ = std::make_unique<StarList>();
-        static char file[] = KEL_TEST_DATA_DIR "/picked.star";
-        char* files[] = {file};
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(list_->readStarFiles(1, files, 1, true), 1);
-        testing::internal::GetCapturedStderr();
-        ASSERT_EQ(list_->getNumStars(), 4);
-        starList = list_.get();
-        starPicked = 0;
+        PickedCatalogueViewer::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(starList->getNumStars(), 4);
         showRaDec = 0;
         showAnchor = 0;
-        pickedStar = StarObj{};
-        anchorStar = StarObj{};
-        anchorStar.hd = -2;
-        anchorStar.pos = {1.0, 0.0, 0.0, kParsecLog};
     }
-    void TearDown() override
-    {
-        starList = savedList_;
-        DrivenViewer::TearDown();
-    }
-
-    StarObj recordByHD(int hd)
-    {
-        StarObj s{};
-        EXPECT_EQ(starList->getStarByHD(&s, hd), 1) << hd;
-        return s;
-    }
-
-private:
-    StarList* savedList_ = nullptr;
-    std::unique_ptr<StarList> list_;
 };
 
 TEST_F(Picked, SelectionByNumberAndNameTable)

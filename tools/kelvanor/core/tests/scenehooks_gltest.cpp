@@ -7,7 +7,7 @@
 #include "tools/kelvanor/core/frameloop.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/scenehooks.h"
-#include "tools/kelvanor/core/tests/drivenviewer.h"
+#include "tools/kelvanor/core/tests/pickedcatalogue.h"
 #include "tools/kelvanor/core/tests/testmatrices.h"
 
 #include <GL/freeglut.h>
@@ -15,7 +15,6 @@
 #include <array>
 #include <iterator>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,31 +88,20 @@ std::vector<int> snapshot()
     return v;
 }
 
-class SceneHooks : public DrivenViewer {
+class SceneHooks : public PickedCatalogueViewer {
 protected:
     void SetUp() override
     {
-        DrivenViewer::SetUp();
+        PickedCatalogueViewer::SetUp();
+        if (HasFatalFailure())
+            return;
         glutSetWindow(mainWindow);
         glutDisplayFunc(countingDisplay);
-        savedList_ = starList;
-        list_ = std::make_unique<StarList>();
-        static char file[] = KEL_TEST_DATA_DIR "/picked.star";
-        char* files[] = {file};
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(list_->readStarFiles(1, files, 1, true), 1);
-        testing::internal::GetCapturedStderr();
-        starList = list_.get();
 
         for (const Flags& f : kAllFlags)
             *f.flag = 0;
         mPrefixPending = 0;
-        starPicked = 0;
         pickRequest = 0;
-        pickedStar = StarObj{};
-        anchorStar = StarObj{};
-        anchorStar.hd = -2;
-        anchorStar.pos = {1.0, 0.0, 0.0, kParsecLog};
         logScaleSpinner = 0.0f;
         overlayRect = DragRect{};
         numExamineWindows = 1;
@@ -126,8 +114,7 @@ protected:
     {
         glutSetWindow(mainWindow);
         glutDisplayFunc(quietDisplay);
-        starList = savedList_;
-        DrivenViewer::TearDown();
+        PickedCatalogueViewer::TearDown();
     }
 
     void installSceneHooks()
@@ -164,17 +151,6 @@ protected:
         v.viewUp[0] = 0.0, v.viewUp[1] = alongZ ? 1.0 : 0.0, v.viewUp[2] = alongZ ? 0.0 : 1.0;
         setView(&v);
     }
-
-    StarObj recordByHD(int hd)
-    {
-        StarObj s{};
-        EXPECT_EQ(starList->getStarByHD(&s, hd), 1) << hd;
-        return s;
-    }
-
-private:
-    StarList* savedList_ = nullptr;
-    std::unique_ptr<StarList> list_;
 };
 
 TEST(SceneHooksInstalled, TheScenesStartUpInstallsTheFourHooks)
