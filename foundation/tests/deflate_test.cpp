@@ -1,6 +1,8 @@
 #include "foundation/deflate.h"
 #include "foundation/deflatezip.h"
 
+#include "deflatetest.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -17,7 +19,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using deflatetest::Bytes;
+using deflatetest::makeRandom;
+using deflatetest::writeFile;
 
 // Catalogue-like text: repetitive structure with varying numbers, like the data files.
 Bytes makeText(std::size_t n)
@@ -36,15 +40,6 @@ Bytes makeText(std::size_t n)
     }
     s.resize(n);
     return Bytes(s.begin(), s.end());
-}
-
-Bytes makeRandom(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& c : b)
-        c = static_cast<unsigned char>(rng());
-    return b;
 }
 
 struct CorpusItem {
@@ -316,16 +311,6 @@ Bytes readAll(const std::string& path)
     return b;
 }
 
-void writeAll(const std::string& path, const Bytes& b)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    if (!b.empty()) {
-        ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), fp), b.size());
-    }
-    std::fclose(fp);
-}
-
 // A gzip member without its 10-byte header is deflate data, CRC-32 and length: a chunk. gzip
 // makes the same matcher and block choices per level, so our chunks are the same bytes.
 TEST(Deflate, GzipMemberBodyIsAChunk)
@@ -344,7 +329,7 @@ TEST(Deflate, GzipMemberBodyIsAChunk)
     for (const auto& item : items) {
         for (const char* level : {"-1", "-6", "-9"}) {
             SCOPED_TRACE(std::string(item.name) + " " + level);
-            writeAll(plainPath, item.data);
+            writeFile(plainPath, item.data);
             const char* const argv[] = {"gzip", "-n", "-c", level, nullptr};
             ASSERT_EQ(runProgram(argv, plainPath, gzPath), 0);
             Bytes gz = readAll(gzPath);

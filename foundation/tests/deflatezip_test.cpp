@@ -2,6 +2,8 @@
 
 #include "foundation/fatal.h"
 
+#include "deflatetest.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -17,7 +19,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using deflatetest::Bytes;
+using deflatetest::makeRandom;
+using deflatetest::writeFile;
 
 Bytes makeText(std::size_t n, unsigned seed = 11)
 {
@@ -36,29 +40,10 @@ Bytes makeText(std::size_t n, unsigned seed = 11)
     return Bytes(s.begin(), s.end());
 }
 
-Bytes makeRandom(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& c : b)
-        c = static_cast<unsigned char>(rng());
-    return b;
-}
-
 std::string tempPath(const char* name)
 {
     // Per process: other test runs on the machine use the same directory.
     return ::testing::TempDir() + "/deflatezip_" + std::to_string(getpid()) + "_" + name;
-}
-
-void writeFile(const std::string& path, const Bytes& b)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    if (!b.empty()) {
-        ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), fp), b.size());
-    }
-    std::fclose(fp);
 }
 
 Bytes readStream(std::FILE* fp)
