@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,17 +38,6 @@ void pack(const std::string& plain, const std::string& packed)
     EXPECT_GT(PackFromFile(out, in), 6);
     std::fclose(in);
     std::fclose(out);
-}
-
-int openFdCount()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++n;
-        closedir(d);
-    }
-    return n;
 }
 
 struct Loaded {

@@ -1,8 +1,11 @@
 #pragma once
 
-// Small helpers of the star list tests: files in a private temporary folder.
+// Small helpers of the star list tests: files in a private temporary folder, and the count of
+// open file descriptors that shows whether a reader closed what it opened.
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,4 +46,15 @@ private:
 inline std::string dataPath(const char* name)
 {
     return std::string(KEL_TEST_DATA_DIR) + "/" + name;
+}
+
+inline int openFdCount()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
 }
