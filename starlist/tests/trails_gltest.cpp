@@ -12,10 +12,8 @@
 
 #include "starlist/starlist.h"
 #include "testfiles.h"
+#include "trailstars.h"
 #include "testview.h"
-
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
 
 // The spanning tree, velocity trails with their error crosses and the distance error bars
 // drawn into a real window and read back, against a projection of the test's own.
@@ -24,37 +22,13 @@ namespace {
 using testview::ensureWindow;
 using testview::kSide;
 using testview::View;
+using trailstars::kParsec;
+using trailstars::load;
+using trailstars::Star;
 
 constexpr double kNear = 0.01;  // the views' near plane
-constexpr double kParsec = 3.0856775814913673e16;
 constexpr double kPcPerYear = 1000.0 * 31557600.0 / kParsec;  // per km/s
 const double kPcScale = std::log10(kParsec);                    // drawing unit: one parsec
-
-struct Star {
-    double pc[3];
-    double distErr;
-    double vel[3];
-    double velErr[3];
-    int hd;
-};
-
-void load(StarList& list, TempDir& dir, const std::vector<Star>& stars)
-{
-    std::string text = "NUM_STARS " + std::to_string(stars.size()) + "\nSIZE 1 0\n";
-    char line[512];
-    for (const Star& s : stars) {
-        std::snprintf(line, sizeof line,
-                      "%.17g %.17g %.17g %.9g %.17g %.17g %.17g %.9g %.9g %.9g 0.6 1 1 1 1 1 G 2 V %d 0 Star\n",
-                      s.pc[0] * kParsec, s.pc[1] * kParsec, s.pc[2] * kParsec, s.distErr, s.vel[0], s.vel[1],
-                      s.vel[2], s.velErr[0], s.velErr[1], s.velErr[2], s.hd);
-        text += line;
-    }
-    const std::string path = dir.write("t.star", text);
-    char* names[] = {const_cast<char*>(path.c_str())};
-    CaptureStderr();
-    ASSERT_EQ(list.readStarFiles(1, names, 1, true), 1);
-    GetCapturedStderr();
-}
 
 struct Frame {
     std::vector<std::uint8_t> rgb;
@@ -164,8 +138,8 @@ TEST(SpanningTreeGl, EdgesWhereTheStarsAre)
     // In units of 10 pc all near stars lie within one unit of the origin; the far one is
     // 2000 units away, so its edge is left out.
     const std::vector<Star> stars = {
-        {{2, 1, 0}, 0, {}, {}, 1},  {{3, -1, 0.5}, 0, {}, {}, 2},
-        {{-1, -2, -0.5}, 0, {}, {}, 3}, {{20000, -5, 0}, 0, {}, {}, 4},
+        {{2, 1, 0}, 0, {}, {}, "G 2", 1},  {{3, -1, 0.5}, 0, {}, {}, "G 2", 2},
+        {{-1, -2, -0.5}, 0, {}, {}, "G 2", 3}, {{20000, -5, 0}, 0, {}, {}, "G 2", 4},
     };
     load(list, dir, stars);
     ASSERT_EQ(list.buildMST(nullptr), 1);
@@ -246,10 +220,10 @@ TEST(VelocityTrailsGl, TrailsBackToWhereTheStarsWere)
     TempDir dir;
     StarList list;
     const std::vector<Star> stars = {
-        {{5, 0, 0}, 0, {0, 30, 10}, {0.2, 0.3, 0.4}, 1},
-        {{5, 2, -1}, 0, {-20, 0, 15}, {0, 0, 0}, 2},
+        {{5, 0, 0}, 0, {0, 30, 10}, {0.2, 0.3, 0.4}, "G 2", 1},
+        {{5, 2, -1}, 0, {-20, 0, 15}, {0, 0, 0}, "G 2", 2},
         // A million parsecs away, moving fast: pulled in, its tail held, still in place.
-        {{1e6, -1e5, 1e5}, 0, {0, 0, 3e5}, {0, 0, 0}, 3},
+        {{1e6, -1e5, 1e5}, 0, {0, 0, 3e5}, {0, 0, 0}, "G 2", 3},
     };
     load(list, dir, stars);
     const View v{{-5, 0, 0}, {1, 0, 0}, {0, 0, 1}, kNear};
@@ -338,9 +312,9 @@ TEST(DistanceErrorBarsGl, BarsAlongTheLinesOfSight)
     TempDir dir;
     StarList list;
     const std::vector<Star> stars = {
-        {{4, 3, 0}, 0.25, {}, {}, 1},
-        {{-2, 5, 1}, 1.5, {}, {}, 2},
-        {{1, -4, 0}, 0.0005, {}, {}, 3},
+        {{4, 3, 0}, 0.25, {}, {}, "G 2", 1},
+        {{-2, 5, 1}, 1.5, {}, {}, "G 2", 2},
+        {{1, -4, 0}, 0.0005, {}, {}, "G 2", 3},
     };
     load(list, dir, stars);
     const View v{{0, 0, 40}, {0, 0, -1}, {0, 1, 0}, kNear};
