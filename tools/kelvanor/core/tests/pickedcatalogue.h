@@ -1,11 +1,13 @@
 #pragma once
 
 // The driven viewer with the four stars of picked.star as the scene's star list (owned by the
-// fixture), nothing picked and the anchor at its start-up place.
+// fixture), nothing picked and the anchor at its start-up place; and a view from the Sun.
 
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/tests/drivenviewer.h"
+#include "tools/kelvanor/core/view.h"
 
+#include <cmath>
 #include <memory>
 
 class PickedCatalogueViewer : public DrivenViewer {
@@ -31,6 +33,19 @@ protected:
     {
         starList = savedList_;
         DrivenViewer::TearDown();
+    }
+
+    // From the Sun, scene units of 10^16 m, looking along dir with up (0, 0, 1), or (0, 1, 0)
+    // when looking along z.
+    void viewFromTheSun(const double dir[3])
+    {
+        ViewRecord v = getDefaultView();
+        v.viewPos = {0.0, 0.0, 0.0, 16.0};
+        for (int i = 0; i < 3; ++i)
+            v.viewDir[i] = dir[i];
+        const bool alongZ = std::fabs(dir[2]) > 0.9;
+        v.viewUp[0] = 0.0, v.viewUp[1] = alongZ ? 1.0 : 0.0, v.viewUp[2] = alongZ ? 0.0 : 1.0;
+        setView(&v);
     }
 
     StarObj recordByHD(int hd)

@@ -138,19 +138,6 @@ protected:
         for (int i = 0; i < 3; ++i)
             redisplayPosted();
     }
-
-    // From the Sun, scene units of 10^16 m, looking along dir with up (0, 0, 1), or (0, 1, 0)
-    // when looking along z.
-    void viewFromTheSun(const double dir[3])
-    {
-        ViewRecord v = getDefaultView();
-        v.viewPos = {0.0, 0.0, 0.0, 16.0};
-        for (int i = 0; i < 3; ++i)
-            v.viewDir[i] = dir[i];
-        const bool alongZ = std::fabs(dir[2]) > 0.9;
-        v.viewUp[0] = 0.0, v.viewUp[1] = alongZ ? 1.0 : 0.0, v.viewUp[2] = alongZ ? 0.0 : 1.0;
-        setView(&v);
-    }
 };
 
 TEST(SceneHooksInstalled, TheScenesStartUpInstallsTheFourHooks)
