@@ -18,6 +18,16 @@ bool sameType(const char* type, const char* want)
     return std::strcmp(type, want) == 0;
 }
 
+// Bytes per pixel of a PNM type: 3 for "P6", 1 for "P5", 0 for any other.
+int pnmComponents(const char* type)
+{
+    if (sameType(type, "P6"))
+        return 3;
+    if (sameType(type, "P5"))
+        return 1;
+    return 0;
+}
+
 // Header, disk-space test, samples (byte-reversed when wider than a byte), close: false when
 // any step fails, so that a full disk is never reported as a written file.
 bool writeMap(const char* who, const char* filename, const char* header, std::size_t size,
@@ -168,11 +178,7 @@ void setPNMMemFuncs(void* (*allocFn)(std::size_t), void (*freeFn)(void*))
 int writePNM(const char* filename, const char* type, int w, int h, int maxval,
              const unsigned char* data)
 {
-    int comp = 0;
-    if (sameType(type, "P6"))
-        comp = 3;
-    else if (sameType(type, "P5"))
-        comp = 1;
+    const int comp = pnmComponents(type);
     if (comp == 0) {
         std::printf("writePNM : Wrong Type! Must be P6 or P5!\n");
         return -1;
@@ -208,11 +214,7 @@ int writePDM(const char* filename, const char* type, int w, int h, double scale,
 int readPNM(const char* filename, const char* type, int* w, int* h, int* maxval,
             unsigned char** data)
 {
-    int comp = 0;
-    if (sameType(type, "P6"))
-        comp = 3;
-    else if (sameType(type, "P5"))
-        comp = 1;
+    const int comp = pnmComponents(type);
     if (comp == 0) {
         std::printf("readPNM : Wrong Type! Must be P6 or P5!\n");
         return -1;
