@@ -2,6 +2,7 @@
 
 #include "common_package/glm/src/glm.h"
 #include "common_package/glm/src/glmstate.h"
+#include "foundation/helpers.h"
 
 #include <cstring>
 
@@ -17,12 +18,7 @@ char* glmStrdup(const char* s)
 
 char* glmDirName(const char* path)
 {
-    const char* slash = std::strrchr(path, '/');
-    const char* back = std::strrchr(path, '\\');
-    const char* cut = slash;
-    if (back && (!cut || back > cut))
-        cut = back;
-    const std::size_t n = cut ? static_cast<std::size_t>(cut - path) + 1 : 0;
+    const std::size_t n = directoryLength(path);
     char* dir = static_cast<char*>(glmAllocOrDie(n + 1));
     std::memcpy(dir, path, n);
     dir[n] = '\0';
