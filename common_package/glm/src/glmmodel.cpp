@@ -25,6 +25,19 @@ char* glmDirName(const char* path)
     return dir;
 }
 
+void glmReleaseMaterials(GlmModel* model)
+{
+    if (model->materials) {
+        for (std::uint32_t i = 0; i < model->nummaterials; ++i) {
+            if (model->materials[i].textureId)
+                glDeleteTextures(1, &model->materials[i].textureId);
+        }
+    }
+    glmRelease(model->materials);
+    model->materials = nullptr;
+    model->nummaterials = 0;
+}
+
 GlmGroup* glmFindGroup(GlmModel* model, const char* name)
 {
     for (GlmGroup* g = model->groups; g; g = g->next) {
@@ -88,13 +101,7 @@ void glmDelete(GlmModel* model)
     glmRelease(model->texcoords);
     glmRelease(model->facetnorms);
     glmRelease(model->triangles);
-    if (model->materials) {
-        for (std::uint32_t i = 0; i < model->nummaterials; ++i) {
-            if (model->materials[i].textureId)
-                glDeleteTextures(1, &model->materials[i].textureId);
-        }
-    }
-    glmRelease(model->materials);
+    glmReleaseMaterials(model);
     GlmGroup* group = model->groups;
     while (group) {
         GlmGroup* next = group->next;

@@ -302,15 +302,7 @@ void glmReadMTL(GlmModel* model, const char* name)
         in.skipLine();
     }
 
-    if (model->materials) {
-        for (std::uint32_t i = 0; i < model->nummaterials; ++i) {
-            if (model->materials[i].textureId)
-                glDeleteTextures(1, &model->materials[i].textureId);
-        }
-    }
-    glmRelease(model->materials);
-    model->materials = nullptr;
-    model->nummaterials = 0;
+    glmReleaseMaterials(model);
     model->materials = glmNewArray<GlmMaterial>(count);
     model->nummaterials = count;
     for (std::uint32_t i = 0; i < count; ++i)

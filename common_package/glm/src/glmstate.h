@@ -28,3 +28,8 @@ T* glmNewArray(std::size_t count, bool quiet = false)
 }
 // Releases through the pair; null is fine.
 void glmRelease(void* block);
+
+struct GlmModel;
+// Deletes the textures of the model's materials and releases the materials; the model is left
+// with none.
+void glmReleaseMaterials(GlmModel* model);
