@@ -197,18 +197,12 @@ StarObj StarList::makeSunObj()
 
 void StarList::freeStars()
 {
-    // Constellation segments and planet hosts point into the table.
+    // Constellation segments and planet hosts point into the table; the planet release also
+    // clears every record's planet list.
     freeConstellations();
     freeExtrasolarPlanets();
-    if (stars) {
-        for (int i = 0; i < numStars; ++i) {
-            if (stars[i].planets)
-                freeFn(stars[i].planets);
-            stars[i].planets = nullptr;
-            stars[i].numPlanets = 0;
-        }
+    if (stars)
         freeFn(stars);
-    }
     stars = nullptr;
     numStars = 0;
 }
