@@ -136,8 +136,11 @@ void GLUI_Slider::set_from_thumb(int pos)
     if (data_type == GLUI_SLIDER_FLOAT) {
         edittext->set_float_val(low + (high - low) * f);
     } else {
-        int v = static_cast<int>(low + (high - low) * f + 0.5f);
-        v = std::max(edittext->int_low, std::min(edittext->int_high, v));
+        // The nearest integer, also below zero (truncating x + 0.5 would round -3.2 to -2
+        // and leave the left end of the track one short of the low limit).
+        const double x = std::floor(static_cast<double>(low) + (high - low) * static_cast<double>(f) + 0.5);
+        int v = x >= edittext->int_high ? edittext->int_high : x <= edittext->int_low ? edittext->int_low
+                                                                                      : static_cast<int>(x);
         edittext->set_int_val(v);
     }
 }
