@@ -93,6 +93,9 @@ struct PanelPixels {
     explicit PanelPixels(GLUI* g) : glui(g)
     {
         settle(g);
+        // A window that no display call reached since it was resized (one covered by
+        // another test's window) gets its new buffer size at a swap.
+        g->display();
         glutSetWindow(g->glut_window_id);
         g->draw_contents();
         height = g->win_h;
