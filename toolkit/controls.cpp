@@ -307,7 +307,7 @@ GLUI_Checkbox::GLUI_Checkbox()
 {
     type = GLUI_CONTROL_CHECKBOX;
     w = kCheckboxSize;
-    h = kCheckboxSize;
+    h = kCheckboxSize + 2;  // the box with a pixel above and below it, clear of descenders
 }
 
 void GLUI_Checkbox::set_int_val(int new_int) { GLUI_Control::set_int_val(new_int ? 1 : 0); }
@@ -329,8 +329,8 @@ void GLUI_Checkbox::draw()
         bitmap = int_val ? GLUI_STDBITMAP_CHECKBOX_ON : GLUI_STDBITMAP_CHECKBOX_OFF;
     else
         bitmap = int_val ? GLUI_STDBITMAP_CHECKBOX_ON_DIS : GLUI_STDBITMAP_CHECKBOX_OFF_DIS;
-    glui->std_bitmaps.draw(bitmap, 0, 0);
-    draw_name(kCheckboxTextX, glui_draw::kTextBaseline + 1);
+    glui->std_bitmaps.draw(bitmap, 0, 1);
+    draw_name(kCheckboxTextX, glui_draw::kTextBaseline + 2);
 }
 
 int GLUI_Checkbox::mouse_down_handler(int x, int y)

@@ -22,7 +22,9 @@ struct RoutedWindow {
     void (*special)(int, int, int) = nullptr;
 };
 
-std::vector<GLUI*> g_windows;      // every toolkit window, in creation order
+// Every toolkit window, in creation order. Windows live as long as the process; the list is
+// never destroyed, so that it still holds them while the process ends.
+std::vector<GLUI*>& g_windows = *new std::vector<GLUI*>;
 std::vector<RoutedWindow> g_routed;  // main windows whose callbacks go through the toolkit
 void (*g_idle)() = nullptr;
 bool g_idleRegistered = false;

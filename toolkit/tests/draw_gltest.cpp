@@ -146,14 +146,14 @@ TEST(Draw, CheckboxShowsItsValue)
     setColours(g, kBkgd, {0, 0, 0});
     int flag = 0;
     GLUI_Checkbox* c = g->add_checkbox_to_panel(g->get_main_panel(), "flag", &flag);
-    const int col = 9, row = 4;  // a pixel of the tick
+    const int col = 9, row = 4;  // a pixel of the tick; the box stands one pixel down
     ASSERT_EQ(g->std_bitmaps.pixel(GLUI_STDBITMAP_CHECKBOX_ON, col, row), 0);
     ASSERT_EQ(g->std_bitmaps.pixel(GLUI_STDBITMAP_CHECKBOX_OFF, col, row), 255);
-    EXPECT_TRUE(nearColour(PanelPixels(g).in(c, col, row), grey(255)));
+    EXPECT_TRUE(nearColour(PanelPixels(g).in(c, col, row + 1), grey(255)));
     clickIn(g, c, 4, 4);
-    EXPECT_TRUE(nearColour(PanelPixels(g).in(c, col, row), grey(0)));
+    EXPECT_TRUE(nearColour(PanelPixels(g).in(c, col, row + 1), grey(0)));
     c->disable();
-    EXPECT_TRUE(nearColour(PanelPixels(g).in(c, col, row), grey(127)));
+    EXPECT_TRUE(nearColour(PanelPixels(g).in(c, col, row + 1), grey(127)));
 }
 
 TEST(Draw, AWindowOfItsOwnTakesTheSizeOfItsPanel)
