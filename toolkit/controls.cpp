@@ -35,7 +35,6 @@ bool inside(const GLUI_Control* c, GLUI_Control* active)
 GLUI_Panel::GLUI_Panel()
 {
     type = GLUI_CONTROL_PANEL;
-    is_container = 1;
     w = 0;
     h = 0;
 }

@@ -212,7 +212,6 @@ public:
     int active = 0;
     int can_activate = 0;
     int hidden = 0;
-    int is_container = 0;
     int collapsible = 0;
     int is_open = 1;
 
