@@ -1,0 +1,5 @@
+#include "tools/kelvanor/wim/wimstate.h"
+
+std::vector<ScaleWIM*> rootWIMs;
+unsigned char wimsShown = 1;
+ScaleWIM* animatedWIM = nullptr;
