@@ -7,6 +7,7 @@
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
+#include "tools/kelvanor/wim/scalewim.h"
 
 #include <GL/freeglut.h>
 
@@ -369,9 +370,9 @@ void viewChanged()
 {
     if (mainWindow > 0 && glutGetWindow() != mainWindow)
         glutSetWindow(mainWindow);
-    // Waits for the world-in-miniature windows: the view of the modelview matrix
-    // (getCurrentView) with its eye position normalised goes to setSpacecraftView, then
-    // redisplayAllWIMs.
+    // Waits for the world-in-miniature frame drawing: the view of the modelview matrix
+    // (getCurrentView) with its eye position normalised goes to setSpacecraftView.
+    redisplayAllWIMs();
 }
 
 int showHelp(std::FILE* stream)
