@@ -19,8 +19,10 @@ void drawDiscGrid(int spokes, int rings)
     glColor4f(kCylinderBlue[0], kCylinderBlue[1], kCylinderBlue[2], 0.3f);
     for (int i = 1; i <= rings; ++i) {
         const double r = 0.5 * i / rings;
-        glBegin(GL_LINE_LOOP);
-        for (int k = 0; k < 180; ++k) {
+        // A strip back to its first point rather than a loop: Mesa replays long line loops of
+        // a display list wrongly in selection and feedback mode, and can crash doing so.
+        glBegin(GL_LINE_STRIP);
+        for (int k = 0; k <= 180; ++k) {
             const double a = 2.0 * kPi * k / 180.0;
             glVertex3d(r * std::cos(a), r * std::sin(a), 0.0);
         }

@@ -3,3 +3,5 @@
 std::vector<ScaleWIM*> rootWIMs;
 unsigned char wimsShown = 1;
 ScaleWIM* animatedWIM = nullptr;
+
+double wimEyePos[3] = {0.0, 0.0, 0.0};

@@ -4,6 +4,7 @@
 
 #include "testsupport/gltest.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/wim/tests/feedback.h"
 
 // Before Xlib, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -368,65 +371,21 @@ TEST_F(WimWindows, ProjectionAndCameraAgainstTheirClosedForms)
 
 // ---- the display lists of a window
 
-// Line segments of a list in feedback mode, in the list's own coordinates under an orthographic
-// projection of [-2, 2] on a 400 x 400 viewport.
-std::vector<std::array<double, 6>> feedbackLines(GLuint list)
-{
-    glViewport(0, 0, 400, 400);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-2, 2, -2, 2, -2, 2);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    std::vector<GLfloat> buffer(4096);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    glCallList(list);
-    const int n = glRenderMode(GL_RENDER);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-
-    auto toList = [](const GLfloat* v, double* out) {
-        out[0] = (v[0] - 200.0) / 100.0;
-        out[1] = (v[1] - 200.0) / 100.0;
-        out[2] = 2.0 - 4.0 * v[2];  // depth (1 - z / 2) / 2 back to z
-    };
-    std::vector<std::array<double, 6>> lines;
-    for (int i = 0; i < n;) {
-        const int token = static_cast<int>(buffer[i]);
-        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            std::array<double, 6> l{};
-            toList(&buffer[i + 1], &l[0]);
-            toList(&buffer[i + 4], &l[3]);
-            lines.push_back(l);
-            i += 7;
-        } else if (token == GL_POINT_TOKEN || token == GL_PASS_THROUGH_TOKEN) {
-            i += token == GL_POINT_TOKEN ? 4 : 2;
-        } else if (token == GL_POLYGON_TOKEN) {
-            i += 2 + 3 * static_cast<int>(buffer[i + 1]);
-        } else {
-            i += 4;
-        }
-    }
-    return lines;
-}
-
 TEST_F(WimWindows, CubeListHoldsEachEdgeOfTheSideTwoCubeOnce)
 {
     const int id = create(nullptr, "Sun");
     glutSetWindow(id);
-    const auto lines = feedbackLines(nodeOf(id)->cubeList);
-    ASSERT_EQ(lines.size(), 12u);
+    const GLuint list = nodeOf(id)->cubeList;
+    const auto prims = feedback([&] { glCallList(list); }, 2.0);
+    ASSERT_EQ(prims.size(), 12u);
     std::vector<std::array<int, 6>> edges;
-    for (const auto& l : lines) {
+    for (const FeedbackPrimitive& l : prims) {
+        ASSERT_EQ(l.token, GL_LINE_TOKEN);
+        const double ends[6] = {l.v[0].x, l.v[0].y, l.v[0].z, l.v[1].x, l.v[1].y, l.v[1].z};
         std::array<int, 6> e{};
         for (int k = 0; k < 6; ++k) {
-            e[k] = static_cast<int>(std::lround(l[k]));
-            EXPECT_NEAR(l[k], e[k], 1e-4);
+            e[k] = static_cast<int>(std::lround(ends[k]));
+            EXPECT_NEAR(ends[k], e[k], 1e-4);
             EXPECT_EQ(std::abs(e[k]), 1);
         }
         int differing = 0;
