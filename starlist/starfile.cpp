@@ -558,7 +558,8 @@ void StarList::printStarInfo(const StarObj* star, std::FILE* fp)
 
     if (star->numPlanets > 0) {
         std::fprintf(fp, "#. planet : %d\n", star->numPlanets);
-        // GAP: each planet's report follows here once planet records exist.
+        for (int i = 0; star->planets && i < star->numPlanets; ++i)
+            printPlanetInfo(star->planets[i], fp);
     }
 }
 

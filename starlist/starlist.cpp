@@ -9,6 +9,7 @@
 #include "foundation/helpers.h"
 #include "foundation/imagefile.h"
 #include "starlist/fft.h"
+#include "starlist/mst.h"
 #include "starlist/starfile.h"
 
 namespace {
@@ -55,6 +56,7 @@ StarList::StarList()
     extrasolarPlanets = nullptr;
     numExtrasolarPlanets = 0;
     mstEdges = nullptr;
+    mstNumPoints = 0;
     pickingMode = 0;
     withSun = 0;
     zFirst = zLast = -1;
@@ -105,14 +107,16 @@ StarList::StarList()
     allocFn = standardAlloc;
     freeFn = standardFree;
     setImageFileAllocator(allocFn, freeFn);
+    setMSTAllocator(allocFn, freeFn);
     setFftAllocator(allocFn, freeFn);
-    // GAP: the spanning-tree module takes this allocation pair once it exists.
 }
 
 StarList::~StarList()
 {
     freeStars();
     freeBuckets();
+    if (mstEdges)
+        freeFn(mstEdges);
     freeColorMapBV(bvColorMap, freeFn);
     freeColorMapSpType(spColorMap, freeFn);
 }
@@ -207,6 +211,9 @@ StarObj StarList::makeSunObj()
 
 void StarList::freeStars()
 {
+    // Constellation segments and planet hosts point into the table.
+    freeConstellations();
+    freeExtrasolarPlanets();
     if (stars) {
         for (int i = 0; i < numStars; ++i) {
             if (stars[i].planets)

@@ -7,12 +7,11 @@
 #include "foundation/powervec.h"
 #include "starlist/colormap.h"
 #include "starlist/colors.h"
+#include "starlist/constellation.h"
+#include "starlist/planets.h"
 #include "starlist/starobj.h"
 #include "starlist/starparam.h"
 #include "starlist/textlines.h"
-
-struct Constellation;
-struct ExtrasolarPlanet;
 
 // Largest ptLarge: the renderer's size index reaches 2 ptLarge and must stay below kNumBuckets.
 constexpr int kMaxPtLarge = 31;
@@ -65,6 +64,7 @@ public:
     // --- Reports ---
     void printStarInfo(const StarObj* star, std::FILE* fp);
     void printStarObjs(const StarObj* records, int n, std::FILE* fp);
+    void printPlanetInfo(const ExtrasolarPlanet* planet, std::FILE* fp);
 
     // --- Derived values ---
     void resetPtSize();
@@ -79,6 +79,9 @@ public:
     // --- Records ---
     int getStar(StarObj* out, int index);
     int getStarByHD(StarObj* out, int hd);
+    // The label star of a constellation: by a word of its name or by its code, case ignored.
+    int getConstellationStarByName(StarObj* out, const char* name);
+    int getConstellationStarByCode(StarObj* out, const char* code);
     // Catalogue stars, the Sun not counted.
     int getNumStars();
 
@@ -196,6 +199,64 @@ public:
     // (needs a GL context then); null with a message when it cannot be used.
     unsigned char* initFileTexture(int* w, int* h);
 
+    // --- Spanning tree, velocity trails and distance error bars (startrails.cpp) ---
+    // The minimum spanning tree of the current positions of all records, written to saveFile
+    // when it is not null. -1 and no tree for fewer than two records or without memory.
+    int buildMST(const char* saveFile);
+    // The tree of an "MST-FILE" made for a table of as many records; -1 and no tree otherwise.
+    int loadMST(const char* file);
+    // The tree's edges as lines fading out towards 1000 drawing units from the origin.
+    void drawMST(double scale, int flags);
+    // For each selected star (all with onlyHD -1, else those of that HD number) a line back
+    // to where it was `years` earlier, with its velocity error cross when showErrors is set
+    // and the star year is not the catalogue's.
+    void drawStarVelocities(double scale, double years, int showErrors, double errorScale, int onlyHD);
+    // Distance error bars along the lines of sight from the catalogue origin.
+    void drawStarDistErr(double scale);
+    // Mean catalogue velocity (km/s) of the stars that the chosen selections let through; the
+    // number of stars averaged.
+    int averageSelectedVelocity(int useVmag, int useZRange, int useSptype, double out[3]);
+
+    // --- Constellations (constellation.cpp) ---
+    // Reads a constellation file against the loaded star table; all or nothing: a failed
+    // load keeps the previous table.
+    int loadConstellation(const char* file);
+    // Boundaries, figures and names around the eye; onlyName null draws every constellation;
+    // with hdCount > 0 only the segments between stars of hdList.
+    void drawConstellations(double scale, int showLines, int showNames, int showBoundaries, const char* onlyName,
+                            const int* hdList, int hdCount);
+    // Releases the table; it is then empty.
+    void freeConstellations();
+    int getNumConstellations();
+    const char* getConstellationName(int i);
+    const char* getConstellationCode(int i);
+    // 2 numSegments record indices (std::malloc; the caller frees them), or null.
+    int* getConstellationLineSet(int i, int* numSegments);
+
+    // --- Extrasolar planets (planets.cpp) and labels (labels.cpp) ---
+    int loadExtrasolarPlanets(const char* file);
+    // Releases the planet table and the stars' planet lists.
+    void freeExtrasolarPlanets();
+    // Orbits around their hosts; labelMode 1 or 2 adds the host's label (as drawLabelOfStar).
+    void drawAllPlanets(double scale, int labelMode);
+    void drawPlanetOfStar(const StarObj* star, double scale, int labelMode);
+    void drawPlanetOfStar(int index, double scale, int labelMode);
+    void drawPlanet(const ExtrasolarPlanet* p, double scale, int labelMode);
+    void drawPlanet(int index, double scale, int labelMode);
+    void drawOnePlanet(const ExtrasolarPlanet* p, double scale, int labelMode);
+    // Ellipse of semi-major axis a and axis ratio ratio in the y-z plane, one focus at 0.
+    void drawOrbitEllipse(double a, double ratio, double e);
+    // mode 0 no text, 1 the name, 2 the HD number; withErrBar adds the distance-error bar.
+    void drawLabelOfStar(const StarObj* star, double scale, int mode, int withErrBar);
+    void drawLabelOfStar(int index, double scale, int mode, int withErrBar);
+    void drawLabelOfStar(int index, double scale, const char* text, int withErrBar);
+    void drawLabel(const StarObj* star, double scale, const char* text, int withErrBar);
+    // Stroke text facing the viewer at the current position: align 1 ends there, 2 is
+    // centred, 0 and 3 start there.
+    void drawLabelText(const char* text, float size, int align);
+    int getNumExtrasolarPlanets();
+    const ExtrasolarPlanet* getExtrasolarPlanet(int i);
+
     // --- Fields ---
     AllocFn allocFn;                  // allocation of every table below
     FreeFn freeFn;                    // release of every table below
@@ -206,6 +267,7 @@ public:
     ExtrasolarPlanet* extrasolarPlanets;  // planet records
     std::int32_t numExtrasolarPlanets;
     std::int32_t* mstEdges;           // spanning tree, numStars - 1 index pairs
+    std::int32_t mstNumPoints;        // records of the table the tree was made for, 0 without one
     std::int32_t pickingMode;         // 1 while a pick renders in selection mode
     std::int32_t withSun;             // the table begins with the Sun
     std::int32_t zFirst, zLast;       // record window of zRange_selection

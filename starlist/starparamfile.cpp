@@ -478,12 +478,9 @@ int StarList::setStarParameter(StarParameter p)
             refused(key);
     };
 
-    // 1. GAP: loadConstellation connects here once constellation files can be read.
-    if (!sameName(p.constellation_file, cur.constellation_file) && p.constellation_file[0] != '\0') {
-        std::fprintf(stderr, "Err (StarList::setStarParameter): constellation files cannot be loaded yet [%s]\n",
-                     p.constellation_file);
-        refused("constellation_file");
-    }
+    // 1.
+    if (!sameName(p.constellation_file, cur.constellation_file) && p.constellation_file[0] != '\0')
+        apply(loadConstellation(p.constellation_file), "constellation_file");
 
     // 2, 3. Colours and widths, also when changed under a flag that stays set.
     const auto& pc = p.constellation_colors;
@@ -512,12 +509,9 @@ int StarList::setStarParameter(StarParameter p)
     if (p.label_scale != cur.label_scale)
         apply(setLabelScale(p.label_scale), "label_scale");
 
-    // 6. GAP: loadExtrasolarPlanets connects here once planet catalogues can be read.
-    if (!sameName(p.extrasolar_planet_file, cur.extrasolar_planet_file) && p.extrasolar_planet_file[0] != '\0') {
-        std::fprintf(stderr, "Err (StarList::setStarParameter): extrasolar planet files cannot be loaded yet [%s]\n",
-                     p.extrasolar_planet_file);
-        refused("extrasolar_planet_file");
-    }
+    // 6.
+    if (!sameName(p.extrasolar_planet_file, cur.extrasolar_planet_file) && p.extrasolar_planet_file[0] != '\0')
+        apply(loadExtrasolarPlanets(p.extrasolar_planet_file), "extrasolar_planet_file");
 
     // 7.
     if (p.extrasolar_planet_orbit_scale != cur.extrasolar_planet_orbit_scale)

@@ -415,11 +415,21 @@ std::string spMap(const TempDir& dir)
     return dir.write("sp.txt", "G2(V) 0 0 255 255 0\n");
 }
 
+std::string constellationFile(const TempDir& dir)
+{
+    return dir.write("constellations.txt", "CONSTELLATION Tst Test\nBEGIN LINE\nHD1\nHD2\nEND LINE\n");
+}
+
+std::string planetFile(const TempDir& dir)
+{
+    return dir.write("planets.txt", "# no planet\n");
+}
+
 // A block in which every field differs from the defaults.
 StarParameter unusualBlock(const TempDir& dir, int colorMap, int textureSource)
 {
     StarParameter p;
-    std::strcpy(p.constellation_file, "constellations.txt");
+    std::strcpy(p.constellation_file, constellationFile(dir).c_str());
     p.constellation_colors.set = true;
     const float line[4] = {0.25f, 0.5f, 0.75f, 1.0f}, bound[4] = {1.0f, 0.125f, 0.0f, 0.5f};
     std::memcpy(p.constellation_colors.line, line, sizeof line);
@@ -430,7 +440,7 @@ StarParameter unusualBlock(const TempDir& dir, int colorMap, int textureSource)
     p.constellation_stipple.line = 0xF0F0;
     p.constellation_stipple.bound = 0x00FF;
     p.label_scale = 2.5f;
-    std::strcpy(p.extrasolar_planet_file, "planets.txt");
+    std::strcpy(p.extrasolar_planet_file, planetFile(dir).c_str());
     p.extrasolar_planet_orbit_scale = 1234.5f;
     p.zRange_selection = RangeSelection{1, 11.5, 20.25};
     p.Vmag_Range_selection = RangeSelection{1, -1.5, 6.5};
@@ -478,12 +488,10 @@ StarParameter unusualBlock(const TempDir& dir, int colorMap, int textureSource)
     return p;
 }
 
-void expectSameBlock(const StarParameter& got, const StarParameter& want, bool withLoadedFiles)
+void expectSameBlock(const StarParameter& got, const StarParameter& want)
 {
-    if (withLoadedFiles) {  // once their loaders exist
-        EXPECT_STREQ(got.constellation_file, want.constellation_file);
-        EXPECT_STREQ(got.extrasolar_planet_file, want.extrasolar_planet_file);
-    }
+    EXPECT_STREQ(got.constellation_file, want.constellation_file);
+    EXPECT_STREQ(got.extrasolar_planet_file, want.extrasolar_planet_file);
     EXPECT_EQ(got.constellation_colors.set, want.constellation_colors.set);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(got.constellation_colors.line[i], want.constellation_colors.line[i]);
@@ -539,12 +547,6 @@ void expectSameBlock(const StarParameter& got, const StarParameter& want, bool w
         EXPECT_NEAR(got.LSR_KM[k], want.LSR_KM[k], 2e-5);
 }
 
-const char* const kLoaderGaps =
-    "Err (StarList::setStarParameter): constellation files cannot be loaded yet [constellations.txt]\n"
-    "Err (StarList::setStarParameter): the setting [constellation_file] was refused\n"
-    "Err (StarList::setStarParameter): extrasolar planet files cannot be loaded yet [planets.txt]\n"
-    "Err (StarList::setStarParameter): the setting [extrasolar_planet_file] was refused\n";
-
 }  // namespace
 
 TEST(StarParameterFile, WrittenFileReadsBackToTheSameBlock)
@@ -567,9 +569,9 @@ TEST(StarParameterFile, WrittenFileReadsBackToTheSameBlock)
         StarList reader;
         CaptureStderr();
         EXPECT_EQ(reader.readStarParameter(file.c_str(), nullptr, false), 1);
-        // Only the files whose loaders are not there yet are refused.
-        EXPECT_EQ(GetCapturedStderr(), kLoaderGaps);
-        expectSameBlock(reader.getStarParameter(), want, false);
+        EXPECT_EQ(GetCapturedStderr(), "");
+        expectSameBlock(reader.getStarParameter(), want);
+        EXPECT_EQ(reader.getNumConstellations(), 1);
         EXPECT_EQ(reader.exposureOn, 1);
         EXPECT_EQ(reader.tuneOn, 1);
         if (v.colorMap == _USE_BV_COLOR_MAP)
@@ -707,10 +709,9 @@ TEST(StarParameterFile, WrittenChoicesOfEveryKind)
     std::fflush(stdout);
     const std::string t = GetCapturedStdout();
     for (const char* want :
-         {"constellation_file    = constellations.txt\n",
-          "constellation_colors  = 0.250000 0.500000 0.750000 1.000000 1.000000 0.125000 0.000000 0.500000\n",
+         {"constellation_colors  = 0.250000 0.500000 0.750000 1.000000 1.000000 0.125000 0.000000 0.500000\n",
           "constellation_width   = 1.000000 1.000000\n", "constellation_stipple = 0xf0f0 0xff\n",
-          "extrasolar_planet_file        = planets.txt\n", "zRange_selection     = on 11.500000 20.250000\n",
+          "zRange_selection     = on 11.500000 20.250000\n",
           "Vmag_Range_selection = on -1.500000 6.500000\n", "Absmag_Range_selection = on -5.000000 15.000000\n",
           "Sptype_selection     = on O 0.000000 9.500000\n", "Sptype_selection     = off B\n",
           "Sptype_selection     = on Other 3.500000 9.500000\n", "texParaMinFilter = GL_NEAREST_MIPMAP_NEAREST\n",
@@ -718,6 +719,9 @@ TEST(StarParameterFile, WrittenChoicesOfEveryKind)
           "LSR_KM       = 0.000000 -3.000000 -4.000000\n", "LSR_LB_SPEED = 270.000000 -53.130102 5.000000\n"})
         EXPECT_NE(t.find(want), std::string::npos) << want;
     EXPECT_NE(t.find("color_map = sp_colormap " + std::string(p.sp_colormap_file) + "\n"), std::string::npos);
+    EXPECT_NE(t.find("constellation_file    = " + std::string(p.constellation_file) + "\n"), std::string::npos);
+    EXPECT_NE(t.find("extrasolar_planet_file        = " + std::string(p.extrasolar_planet_file) + "\n"),
+              std::string::npos);
 
     p.color_map = _USE_BV_COLOR_MAP;
     p.texture_source = kTextureSourceGauss;
@@ -876,6 +880,31 @@ TEST(SetStarParameter, ColorMapChoice)
     EXPECT_EQ(list.params.color_map, _USE_BV_COLOR_MAP);
 }
 
+// A constellation or planet file that cannot be loaded is reported and refused; the groups
+// after it are still applied.
+TEST(SetStarParameter, UnloadableConstellationAndPlanetFilesAreRefused)
+{
+    TempDir dir;
+    StarList list;
+    StarParameter p = list.getStarParameter();
+    const std::string gone = dir.path() + "/gone.txt";
+    std::strcpy(p.constellation_file, gone.c_str());
+    std::strcpy(p.extrasolar_planet_file, gone.c_str());
+    p.label_scale = 3.0f;
+    CaptureStderr();
+    EXPECT_EQ(list.setStarParameter(p), -1);
+    EXPECT_EQ(GetCapturedStderr(), "ERR : reading [" + gone +
+                                       "]\n"
+                                       "Err (StarList::setStarParameter): the setting [constellation_file] was refused\n"
+                                       "ERR : reading [" +
+                                       gone +
+                                       "]\n"
+                                       "Err (StarList::setStarParameter): the setting [extrasolar_planet_file] was "
+                                       "refused\n");
+    EXPECT_STREQ(list.params.constellation_file, "");
+    EXPECT_EQ(list.params.label_scale, 3.0f);
+}
+
 // The start-up file bundled with the program reads cleanly and is applied whole.
 TEST(StarParameterFile, BundledStartupFile)
 {
@@ -892,4 +921,7 @@ TEST(StarParameterFile, BundledStartupFile)
     EXPECT_EQ(p.filterSize, 0.2f);
     EXPECT_EQ(p.starAtYear, 2000);
     EXPECT_EQ(p.datasetAtYear, 1991);
+    EXPECT_EQ(std::string(p.constellation_file), std::string(KEL_SOURCE_DIR) + "/data/stardata/constellations.txt");
+    EXPECT_EQ(list.getNumConstellations(), 88);
+    EXPECT_STREQ(p.extrasolar_planet_file, "");
 }

@@ -38,11 +38,11 @@ MATCH_POS_ARCSEC = 10.0  # stars without HD: search radius
 MATCH_MAG = 1.0
 
 
-def fetch(work):
-    """Downloads and unpacks the two data packages into work/root."""
+def fetch(work, packages=PACKAGES):
+    """Downloads and unpacks the data packages into work/root."""
     os.makedirs(work, exist_ok=True)
     root = os.path.join(work, "root")
-    for pkg in PACKAGES:
+    for pkg in packages:
         debs = glob.glob(os.path.join(work, pkg + "_*.deb"))
         if not debs:
             subprocess.run(["apt-get", "download", pkg], cwd=work, check=True)

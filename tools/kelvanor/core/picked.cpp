@@ -244,20 +244,20 @@ int selectStarByText(const char* text, int mode)
 
 int selectStarByConstellation(const char* name)
 {
-    if (!name || !name[0] || !starList)
+    StarObj star;
+    if (!name || !name[0] || !starList || starList->getConstellationStarByName(&star, name) != 1)
         return 0;
-    // The constellation's label star (StarList::getConstellationStarByName) is selected here
-    // once the constellation files are read; until then no name is found.
-    return 0;
+    selectRecord(star);
+    return 1;
 }
 
 int selectStarByConstCode(const char* code)
 {
-    if (!code || !code[0] || !starList)
+    StarObj star;
+    if (!code || !code[0] || !starList || starList->getConstellationStarByCode(&star, code) != 1)
         return 0;
-    // The constellation's label star (StarList::getConstellationStarByCode) is selected here
-    // once the constellation files are read; until then no code is found.
-    return 0;
+    selectRecord(star);
+    return 1;
 }
 
 void lookAtStar(int orbitFlag)

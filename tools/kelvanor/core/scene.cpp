@@ -4,6 +4,7 @@
 #include "common_package/particle/src/particle.h"
 #include "platform/msgbox.h"
 #include "tools/kelvanor/core/ephemeris.h"
+#include "tools/kelvanor/core/scenehooks.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
@@ -250,8 +251,8 @@ int initScene(int numFiles, char** files)
     textLabelSize = params.label_scale;
     exoplanetOrbitScale = params.extrasolar_planet_orbit_scale;
 
-    // Waits for the spanning tree: StarList::buildMST without a save file; and for the
-    // world-in-miniature windows: build_bright_starlist.
+    starList->buildMST(nullptr);
+    // Waits for the world-in-miniature windows: build_bright_starlist.
 
     if (darkSky)
         glClearColor(0.03f, 0.03f, 0.1f, 1.0f);
@@ -282,10 +283,13 @@ int initScene(int numFiles, char** files)
         glmUnitizeSphere(*model);
 
     helpHook = showHelp;
+    keyboardHook = sceneKeyboardHook;
+    mouseHook = sceneMouseHook;
+    motionHook = sceneMotionHook;
+    passiveMotionHook = scenePassiveMotionHook;
     specialHook = specialKeyHook;
-    // Wait for the scene's input hooks: keyboardHook = sceneKeyboardHook, mouseHook =
-    // sceneMouseHook, motionHook = sceneMotionHook, passiveMotionHook = scenePassiveMotionHook;
-    // and for the control panel: panelHook = buildControlPanel.
+    mPrefixPending = 0;
+    // Waits for the control panel: panelHook = buildControlPanel.
     useMenus = 0;
 
     if (!fullScreen) {

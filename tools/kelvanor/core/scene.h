@@ -5,9 +5,7 @@
 // installs into the viewer core, its teardown, and its drawing into the main window.
 //
 // Not connected yet, for want of the parts they need: the spanning tree and the
-// world-in-miniature windows, the control panel, the scene's keyboard, mouse and motion hooks,
-// the picked star's pick, constellations, labels,
-// extrasolar planets, velocity trails and error bars. Each step that waits for one of them is
+// world-in-miniature windows, the control panel. Each step that waits for one of them is
 // marked where it belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump
 // waits for the control panel and the viewer's frame and quarter-view actions.
 
@@ -95,3 +93,6 @@ Sexagesimal splitSexagesimal(double value);
 std::vector<std::string> starInfoLines();
 // Extra height of the box for a star with numPlanets extrasolar planets.
 float starInfoExtraHeight(int numPlanets, int withPlanets);
+// The lines of one extrasolar planet in that box.
+struct ExtrasolarPlanet;
+std::vector<std::string> planetInfoLines(const ExtrasolarPlanet& planet);

@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -230,6 +231,13 @@ std::vector<std::string> starInfoLines()
     return lines;
 }
 
+std::vector<std::string> planetInfoLines(const ExtrasolarPlanet& planet)
+{
+    return {formatLine("mass: %.2f jupiter", planet.mass), formatLine("orbit period: %.2f d", planet.period),
+            formatLine("semimajor: %.2f AU", planet.semiMajorAxis),
+            formatLine("eccentricity: %.2f", planet.eccentricity)};
+}
+
 float starInfoExtraHeight(int numPlanets, int withPlanets)
 {
     if (numPlanets <= 0)
@@ -290,24 +298,51 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
         drawExamineWindows();
 
     const int starFlags = sceneStarFlags();
-    // Waits for the spanning tree: StarList::drawMST while showMST.
+    if (showMST && starList)
+        starList->drawMST(logScale, starFlags);
     if (showStars && starList)
         starList->drawStars(logScale, starFlags, areaW, areaH);
-    // Wait for their Parts: distance error bars (StarList::drawStarDistErr) while
-    // showDistErrorBars; constellation lines, names and boundaries
-    // (StarList::drawConstellations); velocity trails (StarList::drawStarVelocities).
+    if (showDistErrorBars && starList)
+        starList->drawStarDistErr(logScale);
+    if (starList && (showConstellationLines || showConstellationNames || showConstellationBounds) &&
+        (!showPickedConstellationOnly || starPicked)) {
+        char only[sizeof pickedStar.constellName + 1];
+        std::snprintf(only, sizeof only, "%.*s", static_cast<int>(strnlen(pickedStar.constellName, sizeof pickedStar.constellName)),
+                      pickedStar.constellName);
+        glLineWidth(1.5f);
+        glColor4f(0.7f, 0.7f, 0.3f, 0.6f);
+        starList->drawConstellations(logScale, showConstellationLines, showConstellationNames,
+                                     showConstellationBounds, showPickedConstellationOnly ? only : nullptr, nullptr, 0);
+        glLineWidth(1.0f);
+    }
+    if (showVelocityTrails && starList) {
+        glLineWidth(1.5f);
+        starList->drawStarVelocities(logScale, trailLength, showVelocityErrors, velocityErrScale, -1);
+        glLineWidth(1.0f);
+    }
 
     if (showEquatorialGrid)
         drawSkyGrid(1, showGridDetail);
     if (showGalacticGrid)
         drawSkyGrid(2, showGridDetail);
 
-    if (starPicked && pickedStarMarksShown()) {
-        // Waits for labels and extrasolar planets: the picked star's marks
-        // (StarList::drawLabelOfStar, StarList::drawPlanetOfStar).
+    const int labelMode = showCommonName ? 1 : 2;
+    if (starList && starPicked && pickedStarMarksShown()) {
+        glColor4f(0.8f, 0.8f, 0.8f, 1.0f);
+        starList->drawLabelOfStar(&pickedStar, logScale, labelMode, showPickedErrorBars);
+        if (pickedStar.numPlanets > 0) {
+            glColor4f(0.4f, 0.4f, 0.6f, 0.7f);
+            starList->drawPlanetOfStar(&pickedStar, logScale, labelMode);
+        }
     }
-    // Wait for labels and extrasolar planets: every extrasolar planet (StarList::drawAllPlanets)
-    // while showExoplanets, the anchor's label (StarList::drawLabel) while showAnchor.
+    if (starList && showExoplanets) {
+        glColor4f(0.4f, 0.4f, 0.6f, 0.7f);
+        starList->drawAllPlanets(logScale, showStarName ? labelMode : 0);
+    }
+    if (starList && showAnchor) {
+        glColor4f(0.8f, 0.8f, 0.2f, 1.0f);
+        starList->drawLabel(&anchorStar, logScale, anchorLabel, 0);
+    }
 
     if (cubeAtPickedStar)
         drawCubesAtPickedStar(logScale);
@@ -362,8 +397,11 @@ void drawRegisteredImage(float opacity)
 
     if (showRegLabels) {
         glColor4f(0.8f, 0.8f, 0.2f, 1.0f);
-        // The labels of the correspondence stars (StarList::drawLabelOfStar) wait for the
-        // labels' Part.
+        if (starList) {
+            for (const StarObj* c : {&corrStar1, &corrStar2, &corrStar3})
+                if (c->hd > 0)
+                    starList->drawLabelOfStar(c, currLogScale, showCommonName ? 1 : 2, 0);
+        }
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         glColor4f(0.8f, 0.8f, 0.2f, 1.0f);
@@ -530,8 +568,16 @@ void drawStarInfoText(int withPlanets)
         drawScreenText(text.c_str(), 0.02f, y, 0.00018f, 1, 0);
         y += 0.03f;
     }
-    // With withPlanets each planet follows in (0.4, 0.4, 0.6, 0.7) at size 0.00015: its
-    // mass, orbit period, semimajor axis and eccentricity. They wait for the extrasolar
-    // planets' record.
+    if (withPlanets && pickedStar.planets) {
+        for (int k = 0; k < pickedStar.numPlanets; ++k) {
+            if (!pickedStar.planets[k])
+                continue;
+            glColor4f(0.4f, 0.4f, 0.6f, 0.7f);
+            for (const std::string& text : planetInfoLines(*pickedStar.planets[k])) {
+                drawScreenText(text.c_str(), 0.02f, y, 0.00015f, 1, 0);
+                y += 0.03f;
+            }
+        }
+    }
     glLineWidth(1.0f);
 }

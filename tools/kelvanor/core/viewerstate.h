@@ -103,6 +103,7 @@ extern double lastMotionTime;              // wall-clock seconds of the last dra
 extern int mouseButtons;                   // held buttons: bit 0 left, bit 1 middle, bit 2 right
 extern int mouseModifiers;                 // GLUT modifiers at the last mouse event
 extern int pickRequest;                    // 1: the next display call runs only the pick pass
+extern int mPrefixPending;                 // 1: the last key was the 'm' prefix of the panel's rollouts
 extern int verbose;                        // extra console lines; nothing sets it
 
 // ---- overlays and draw flags
@@ -298,6 +299,10 @@ extern int panelShowAxes;                  // mirror of showAxes
 extern int panelShowMeterCubes;            // mirror of showMeterCubes
 extern int panelShowParsecCubes;           // mirror of showParsecCubes
 extern int panelShowFrameNumber;           // mirror of showFrameNumber
+extern int exWinXSpinner;                  // mirror of the current examine window's x
+extern int exWinYSpinner;                  // of its y
+extern int exWinWSpinner;                  // of its width
+extern int exWinHSpinner;                  // of its height
 extern char hdNumberText[kPanelTextSize];  // picked star: HD number
 extern char bvText[kPanelTextSize];        // picked star: B-V
 extern char spTypeText[kPanelTextSize];    // picked star: spectral type

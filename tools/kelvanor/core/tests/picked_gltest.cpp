@@ -128,6 +128,50 @@ TEST_F(Picked, SelectionByNumberAndNameTable)
     }
 }
 
+TEST_F(Picked, SelectionByConstellationNameAndCode)
+{
+    const std::string path = "/tmp/picked_constellations_" + std::to_string(getpid()) + ".txt";
+    std::FILE* fp = std::fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("CONSTELLATION Lyr Lyra\nBEGIN LINE\nHD172167\nEND LINE\n"  // its star is not loaded
+               "CONSTELLATION Cen Centaurus\nBEGIN LINE\nHD128620\nHD1000\nEND LINE\n"
+               "CONSTELLATION CMa Canis Major\nBEGIN LINE\nHD48915\nEND LINE\n",
+               fp);
+    std::fclose(fp);
+    ASSERT_EQ(starList->loadConstellation(path.c_str()), 1);
+    std::remove(path.c_str());
+
+    struct Case {
+        const char* text;
+        bool byCode;
+        const char* found;  // common name of the label star selected; null: none
+    };
+    const Case cases[] = {
+        {"centaurus", false, "Alpha Centauri"}, {"MAJOR", false, "Sirius"}, {"Canis M", false, "Sirius"},
+        {"lyra", false, nullptr},               {"", false, nullptr},       {"cma", true, "Sirius"},
+        {"Cen", true, "Alpha Centauri"},        {"Lyr", true, nullptr},     {"", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" by code " << c.byCode);
+        pickedStar = recordByHD(1000);
+        starPicked = 0;
+        std::strcpy(constellationText, "untouched");
+        const int r = c.byCode ? selectStarByConstCode(c.text) : selectStarByConstellation(c.text);
+        EXPECT_EQ(r, c.found ? 1 : 0);
+        EXPECT_EQ(starPicked, c.found ? 1 : 0);
+        EXPECT_STREQ(pickedStar.name, c.found ? c.found : "Nameless");
+        if (c.found)
+            EXPECT_STREQ(constellationText, std::string(pickedStar.constellName).c_str());
+        else
+            EXPECT_STREQ(constellationText, "untouched");
+    }
+    EXPECT_EQ(selectStarByConstellation(nullptr), 0);
+    EXPECT_EQ(selectStarByConstCode(nullptr), 0);
+    ASSERT_EQ(selectStarByConstCode("cma"), 1);
+    EXPECT_STREQ(constellationText, "Canis Major");
+    EXPECT_STREQ(constCodeText, "CMa");
+}
+
 TEST_F(Picked, TypedAnchorSelectsTheAnchor)
 {
     starPicked = 1;

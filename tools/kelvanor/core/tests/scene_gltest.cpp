@@ -13,7 +13,10 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +168,7 @@ TEST_F(Scene, PickedStarBoxAndCubesAroundANearPickedStar)
     EXPECT_TRUE(nearColour(fill, Rgb{13, 13, 13}, 3)) << fill.r << " " << fill.g << " " << fill.b;
     EXPECT_EQ(box[(200 * 640 + 320) * 3], 0);  // nothing below it
     showStarInfo = 0;
+    starPicked = 0;  // the cubes without the picked star's label
 
     // Cubes at a picked star 3 scene units ahead; none at 10 units or more.
     cubeAtPickedStar = 1;
@@ -240,6 +244,68 @@ TEST_F(Scene, OverlaysSitAtTheirWindowPixels)
 
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_POINT_SMOOTH);
+}
+
+std::string writeTempFile(const char* name, const std::string& text)
+{
+    const std::string path = "/tmp/scene_" + std::to_string(getpid()) + "_" + name;
+    std::FILE* fp = std::fopen(path.c_str(), "w");
+    if (fp) {
+        std::fputs(text.c_str(), fp);
+        std::fclose(fp);
+    }
+    return path;
+}
+
+// The catalogue's constellations, planets and the anchor's label are drawn by their switches.
+TEST_F(Scene, ConstellationsPlanetsAndTheAnchorFollowTheirSwitches)
+{
+    showStars = 0;
+    showStarInfo = 0;
+    const std::string cons = writeTempFile("c.txt", "CONSTELLATION Tst Test\nBEGIN LINE\nHD101\nHD102\nHD103\nEND LINE\n");
+    const std::string planets = writeTempFile(
+        "p.txt", "1       101             Bright          1.0          365.0       1.0          0.0         10\n");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(starList->loadConstellation(cons.c_str()), 1);
+    ASSERT_EQ(starList->loadExtrasolarPlanets(planets.c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    std::remove(cons.c_str());
+    std::remove(planets.c_str());
+    ASSERT_EQ(lit(drawAndRead()), 0);
+
+    showConstellationLines = 1;
+    const long lines = lit(drawAndRead());
+    EXPECT_GT(lines, 50);
+    showConstellationNames = 1;
+    EXPECT_GT(lit(drawAndRead()), lines);
+    showConstellationNames = 0;
+
+    // Only the picked star's constellation: nothing without a picked star. The picked star
+    // lies behind the eye, so its own label is out of sight.
+    showPickedConstellationOnly = 1;
+    EXPECT_EQ(lit(drawAndRead()), 0);
+    starPicked = 1;
+    ASSERT_EQ(starList->getStarByHD(&pickedStar, 105), 1);
+    std::strcpy(pickedStar.constellName, "Other");
+    EXPECT_EQ(lit(drawAndRead()), 0);
+    std::strcpy(pickedStar.constellName, "Test");
+    EXPECT_EQ(lit(drawAndRead()), lines);
+    starPicked = 0;
+    showPickedConstellationOnly = 0;
+    showConstellationLines = 0;
+
+    showExoplanets = 1;
+    starList->setExtrasolarPlanetOrbitScale(1e6f);
+    EXPECT_GT(lit(drawAndRead()), 20);
+    showExoplanets = 0;
+    starList->setExtrasolarPlanetOrbitScale(50000.0f);
+
+    showAnchor = 1;
+    anchorStar.pos = PowerVec{1.0, 0.0, 0.0, 16.0};
+    EXPECT_GT(lit(drawAndRead()), 10);
+    showAnchor = 0;
+    ASSERT_EQ(lit(drawAndRead()), 0);
+    showStarInfo = 1;
 }
 
 // Last in this program: the close callback releases the movie and the scene.

@@ -2,6 +2,7 @@
 
 #include "movie/movierecord.h"
 #include "platform/msgbox.h"
+#include "starlist/planets.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/viewerstate.h"
 
@@ -143,6 +144,17 @@ TEST(SceneDraw, PickedStarBoxLines)
     EXPECT_FLOAT_EQ(starInfoExtraHeight(2, 1), 0.27f);
     pickedStar.numPlanets = 0;
     starPicked = 0;
+}
+
+TEST(SceneDraw, PlanetLinesOfTheBox)
+{
+    ExtrasolarPlanet p{};
+    p.mass = 0.468f;
+    p.period = 4.2308f;
+    p.semiMajorAxis = 0.0527f;
+    p.eccentricity = 0.013f;
+    EXPECT_EQ(planetInfoLines(p), (std::vector<std::string>{"mass: 0.47 jupiter", "orbit period: 4.23 d",
+                                                            "semimajor: 0.05 AU", "eccentricity: 0.01"}));
 }
 
 TEST(SceneHooks, SpecialKeys)
