@@ -116,10 +116,12 @@ protected:
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     }
     // Without a window manager every window opens where GLUT was last told, and a window
-    // fully covered by another is never drawn: each new one goes a step further right.
+    // fully covered by another is never drawn. The other tests' windows sit at the top left of
+    // the shared screen; these go to its right half, each a step from the last.
     int create(ScaleWIM* parent, const char* name, double logScale = 12.3)
     {
-        glutInitWindowPosition(100 + 120 * (created++ % 6), 40);
+        const int step = created++ % 8;
+        glutInitWindowPosition(860 + 20 * step, 30 * step);
         const int id = createWIM(parent, logScale, kOrigin, name);
         EXPECT_NE(id, 0);
         return id;
