@@ -405,6 +405,9 @@ int specialKeyHook(int key, int x, int y)
 
 void closeHook()
 {
+    // A closed miniature window leaves the close action at "continue"; the main window's
+    // close must still end the program (GLUT reads the option after this callback).
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     delete theMovie;
     theMovie = nullptr;
     deleteScene();
