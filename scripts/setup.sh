@@ -4,7 +4,7 @@ set -eu
 
 PACKAGES="cmake make g++ pkg-config \
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev \
-  xvfb xauth x11-utils \
+  xvfb xauth x11-utils xfonts-base xfonts-75dpi \
   libgtest-dev libbenchmark-dev libtinyobjloader-dev \
   zlib1g-dev netpbm imagemagick gzip python3 python3-numpy python3-astropy libfftw3-dev"
 

@@ -8,6 +8,7 @@
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
+#include "tools/kelvanor/wim/scalewim.h"
 
 #include <GL/freeglut.h>
 
@@ -379,9 +380,9 @@ void viewChanged()
 {
     if (mainWindow > 0 && glutGetWindow() != mainWindow)
         glutSetWindow(mainWindow);
-    // Waits for the world-in-miniature windows: the view of the modelview matrix
-    // (getCurrentView) with its eye position normalised goes to setSpacecraftView, then
-    // redisplayAllWIMs.
+    // Waits for the world-in-miniature frame drawing: the view of the modelview matrix
+    // (getCurrentView) with its eye position normalised goes to setSpacecraftView.
+    redisplayAllWIMs();
 }
 
 int showHelp(std::FILE* stream)
@@ -410,6 +411,9 @@ int specialKeyHook(int key, int x, int y)
 
 void closeHook()
 {
+    // A closed miniature window leaves the close action at "continue"; the main window's
+    // close must still end the program (GLUT reads the option after this callback).
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     delete theMovie;
     theMovie = nullptr;
     deleteScene();

@@ -299,9 +299,13 @@ TEST_F(Scene, CloseHookReleasesTheMovieAndTheScene)
 {
     theMovie = new MovieRecord;
     ASSERT_NE(starList, nullptr);
+    // As a closed miniature window leaves it.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     closeHook();
     EXPECT_EQ(theMovie, nullptr);
     EXPECT_EQ(starList, nullptr);
+    EXPECT_EQ(glutGet(GLUT_ACTION_ON_WINDOW_CLOSE), GLUT_ACTION_EXIT);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     deleteScene();  // a second teardown frees nothing twice
 }
 
