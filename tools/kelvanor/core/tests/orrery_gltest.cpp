@@ -319,7 +319,15 @@ TEST_F(Orrery, MarkersAndNamesSitAtThePlanets)
     drawAtOneSecond(&without);
     showPlanetLabels = 1;
     const std::time_t t = drawAtOneSecond(&with);
-    EXPECT_EQ(without.lit(), 0);
+    // Without labels nothing is lit but the Earth, whose wide grid lines can touch a few
+    // pixels however small it is.
+    double ec, er;
+    ASSERT_TRUE(cam.project(planetScene(2, t, 11.8), &ec, &er));
+    long away = 0;
+    for (int r = 0; r < kSize; ++r)
+        for (int c = 0; c < kSize; ++c)
+            away += without.brightest(c, r) > 0 && std::hypot(c - ec, r - er) > 4;
+    EXPECT_EQ(away, 0);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(planetNames[i]);
         double c, r;
