@@ -252,6 +252,7 @@ bool ScriptReader::readResolution()
     ok = ok && w.next() && parseInteger(w.word, INT_MIN, INT_MAX, &width);
     ok = ok && w.next() && w.is("x");
     ok = ok && w.next() && parseInteger(w.word, INT_MIN, INT_MAX, &height);
+    ok = ok && !w.next();
     if (!ok) {
         std::fprintf(stderr, "Err : (line %d) format should be [resolution : <winW> x <winH>]\n\n",
                      line_);
@@ -333,6 +334,7 @@ bool ScriptReader::readCount()
         std::strcpy(first, w.word);
     ok = ok && w.next() && w.is(":");
     ok = ok && w.next() && parseInteger(w.word, INT_MIN, INT_MAX, &n);
+    ok = ok && !w.next();
     if (!ok) {
         std::fprintf(stderr, "Err : (line %d) the format should be [nKeyFrames : <# of keyframes>]\n\n",
                      line_);
@@ -377,6 +379,8 @@ bool ScriptReader::readDefinition()
     int count = 0;
     while (count < 5 && w.next())
         std::strcpy(items[count++], w.word);
+    if (count == 5 && w.next())
+        count = 6;  // too many items
     if (count >= 4 && items[3][0] == '#')
         count = 3;
     if (count != 3 && count != 5) {
