@@ -205,6 +205,8 @@ public:
     int buildMST(const char* saveFile);
     // The tree of an "MST-FILE" made for a table of as many records; -1 and no tree otherwise.
     int loadMST(const char* file);
+    // The tree's edges (mstNumPoints - 1 pairs of record indices), or null without a tree.
+    const std::int32_t* getMST() const { return mstNumPoints > 1 ? mstEdges : nullptr; }
     // The tree's edges as lines fading out towards 1000 drawing units from the origin.
     void drawMST(double scale, int flags);
     // For each selected star (all with onlyHD -1, else those of that HD number) a line back

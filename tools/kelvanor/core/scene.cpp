@@ -9,6 +9,7 @@
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
 #include "tools/kelvanor/wim/scalewim.h"
+#include "tools/kelvanor/wim/wimframe.h"
 
 #include <GL/freeglut.h>
 
@@ -258,7 +259,7 @@ int initScene(int numFiles, char** files)
     exoplanetOrbitScale = params.extrasolar_planet_orbit_scale;
 
     starList->buildMST(nullptr);
-    // Waits for the world-in-miniature windows: build_bright_starlist.
+    build_bright_starlist();
 
     if (darkSky)
         glClearColor(0.03f, 0.03f, 0.1f, 1.0f);
@@ -372,16 +373,19 @@ void deleteScene()
     }
     delete ephemeris;
     ephemeris = nullptr;
-    // The bright-star list of the world-in-miniature windows is released here once they
-    // exist.
+    std::free(brightStars);
+    brightStars = nullptr;
 }
 
 void viewChanged()
 {
     if (mainWindow > 0 && glutGetWindow() != mainWindow)
         glutSetWindow(mainWindow);
-    // Waits for the world-in-miniature frame drawing: the view of the modelview matrix
-    // (getCurrentView) with its eye position normalised goes to setSpacecraftView.
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    ViewRecord view = getCurrentView(m);
+    powerVecNormalize(powerVecData(view.viewPos));
+    setSpacecraftView(&view);
     redisplayAllWIMs();
 }
 

@@ -3,6 +3,8 @@
 #include "common_package/glm/src/glm.h"
 #include "foundation/fatal.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/wim/wimframe.h"
+#include "tools/kelvanor/wim/wiminput.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -227,9 +229,12 @@ int createWIM(ScaleWIM* parent, double logScale, PowerVec centre, const char* na
     glutDisplayFunc(wimDisplay);
     glutReshapeFunc(wimReshape);
     glutCloseFunc(wimClose);
-    // Waits for the window input: glutMouseFunc(wimMouse), glutMotionFunc(wimMotion),
-    // glutPassiveMotionFunc(wimPassiveMotion), glutKeyboardFunc(wimKeyboard),
-    // glutSpecialFunc(wimSpecial), then the pop-up menu, createHistoryMenu().
+    glutMouseFunc(wimMouse);
+    glutMotionFunc(wimMotion);
+    glutPassiveMotionFunc(wimPassiveMotion);
+    glutKeyboardFunc(wimKeyboard);
+    glutSpecialFunc(wimSpecial);
+    createHistoryMenu();
     return id;
 }
 
@@ -399,13 +404,13 @@ void wimDisplay()
         return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (node->objectPickRequest) {
-        // Waits for the frame drawing: the object selection pass, drawWIM(node, true, false).
+        drawWIM(node, true, false);
         node->objectPickRequest = 0;
     } else if (node->labelPickRequest) {
-        // Waits for the frame drawing: the label selection pass, drawWIM(node, false, true).
+        drawWIM(node, false, true);
         node->labelPickRequest = 0;
     } else {
-        // Waits for the frame drawing: the frame itself, drawWIM(node, false, false).
+        drawWIM(node, false, false);
         glFlush();
         glutSwapBuffers();
         node->frameDone = 1;

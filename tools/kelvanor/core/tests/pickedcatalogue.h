@@ -1,7 +1,8 @@
 #pragma once
 
-// The driven viewer with the four stars of picked.star as the scene's star list (owned by the
-// fixture), nothing picked and the anchor at its start-up place; and a view from the Sun.
+// The driven viewer with the four stars of picked.star and their spanning tree as the scene's
+// star list (owned by the fixture), nothing picked and the anchor at its start-up place; and a
+// view from the Sun.
 
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/tests/drivenviewer.h"
@@ -22,6 +23,8 @@ protected:
         testing::internal::CaptureStderr();
         ASSERT_EQ(list_->readStarFiles(1, files, 1, true), 1);
         testing::internal::GetCapturedStderr();
+        // As the scene builds it at start-up: the miniature windows' nearest stars use it.
+        ASSERT_EQ(list_->buildMST(nullptr), 1);
         starList = list_.get();
         starPicked = 0;
         pickedStar = StarObj{};
