@@ -4,6 +4,7 @@
 #include "tools/kelvanor/wim/wimframe.h"
 
 #include "platform/clock.h"
+#include "common_package/glm/src/glm.h"
 #include "starlist/starlist.h"
 #include "testsupport/gltest.h"
 #include "tools/kelvanor/core/view.h"
@@ -69,7 +70,7 @@ protected:
         id = createWIM(nullptr, logScale, PowerVec{0, 0, 0, 0}, "Sun");
         ScaleWIM* n = static_cast<ScaleWIM*>(glutGetWindowData());
         EXPECT_NE(n, nullptr);
-        n->compassOn = 0;  // the compass model is not bundled
+        n->compassOn = 0;  // the compass stays out of the pixels the tests read
         return n;
     }
     void loadStars()
@@ -132,6 +133,12 @@ TEST_F(WimFrameWindow, PickingAGalaxyTwiceOpensAWindowCentredOnIt)
     EXPECT_EQ(std::memcmp(&n->pickedPos, &kLmcPos, sizeof(PowerVec)), 0);
     EXPECT_EQ(rootWIMs.size(), 1u);
     EXPECT_EQ(n->children, nullptr);
+    // The next frame rings the picked galaxy with the bundled arrows.
+    testing::internal::CaptureStderr();
+    wimDisplay();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Err:"), std::string::npos) << err;
+    EXPECT_NE(n->arrowModel, nullptr);
 
     pickAt(n, x, y, 1);
     EXPECT_EQ(glutGetWindow(), id) << "the pass ends in its own window";
@@ -271,12 +278,27 @@ TEST_F(WimFrameWindow, ASpacecraftNearTheCentreIsDrawnFartherOut)
     EXPECT_EQ(craftOffsetOn, 0);
     EXPECT_NEAR(wimCraftPos[0], 0.0, 1e-12);
 
-    // With the compass shown but its model missing, the frame goes on after the message.
+    // The bundled compass model is read once and drawn.
     n->centerMode = kCenterInitial;
     n->compassOn = 1;
     testing::internal::CaptureStderr();
     drawWIM(n, false, false);
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Err:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+    ASSERT_NE(n->compassModel, nullptr);
+    glmDelete(n->compassModel);
+    n->compassModel = nullptr;
+
+    // With its model missing, the frame goes on after the message.
+    char empty[] = "/tmp/wimframe_XXXXXX";
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    ASSERT_EQ(chdir(empty), 0);
+    testing::internal::CaptureStderr();
+    drawWIM(n, false, false);
+    err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(KEL_SOURCE_DIR), 0);
+    rmdir(empty);
     EXPECT_NE(err.find("Err: reading compass model [data/objdata/compass.obj]\n"), std::string::npos) << err;
     GLint depthWrites = 0;
     glGetIntegerv(GL_DEPTH_WRITEMASK, &depthWrites);
