@@ -110,6 +110,11 @@ GLUI_HSlider* rangeGroup(GLUI_Control* p, int* on, float* range, const char* lab
 
 void buildBasicAdjustmentRollout(GLUI_Rollout* r)
 {
+    // The mirrors hold the view before the first frame copies it: a slider would otherwise
+    // start at 0 and widen its limits to take it in (the aspect's to below 0).
+    logScaleSpinner = static_cast<float>(currLogScale);
+    fovySpinner = static_cast<float>(fovy);
+    aspectSpinner = static_cast<float>(aspect);
     spacer(r, -2);
     sliderF(r, "Log10(m) space:", &logScaleSpinner, 0.0f, 27.0f, 17, 0.5f);
     spacer(r, -5);
