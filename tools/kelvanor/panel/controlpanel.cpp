@@ -109,7 +109,11 @@ int buildControlPanel()
     }
 
     panelGlui->set_main_gfx_window(mainWindow);
-    glutReshapeWindow(windowWidth + kPanelWidth, windowHeight);
+    // Only the sub-window needs the room. In full screen GLUT would apply this size after the
+    // switch to full screen that is meant to supersede it, leaving the window wider than
+    // the screen.
+    if (panelEnabled)
+        glutReshapeWindow(windowWidth + kPanelWidth, windowHeight);
     return 1;
 }
 
