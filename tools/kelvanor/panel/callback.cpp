@@ -366,8 +366,14 @@ void registrationAction(int id)
     case 55: {
         int w = 0, h = 0;
         const unsigned int t = loadImageTexture("", imageFileText, &w, &h);
-        if (t != 0)
+        // The photo it replaces is released, as the alignment file's reader does.
+        if (t != 0) {
+            if (photoTexture != 0 && photoTexture != t) {
+                GLuint old = photoTexture;
+                glDeleteTextures(1, &old);
+            }
             photoTexture = t;
+        }
         break;
     }
     case 56: takeCorrespondence(&corrStar1, corrNameText1, corrButtonLabel1, corrButton1, corrStar2, corrStar3); break;
