@@ -13,6 +13,7 @@
 #include "tools/kelvanor/core/registration.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/panel/panel.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -23,8 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// The panel shows the totals' texts; once it exists, they are followed by its
-// re-synchronisation (sync_live), as are the coordinates the search changes.
+// The panel shows the totals' texts; they are followed by its re-synchronisation, as are the
+// coordinates the search changes.
 //
 // The pixel buffers of the examine windows come from the image utilities, which use the
 // standard allocator in the viewer; they are released with std::free, as the scene does.
@@ -272,6 +273,7 @@ void computeImageDiff(double logScale, int starFlags, int viewportW, int viewpor
         std::snprintf(rmsTexts[c], kPanelTextSize, "%.3f", totalRms[c]);
         std::snprintf(snrTexts[c], kPanelTextSize, "%.3f", totalSnr[c]);
     }
+    resyncPanel();
 }
 
 void exportImageDiff()
@@ -341,6 +343,7 @@ int jitterTexCoord()
         std::printf("jitterTexCoord: done\n");
         if (imageRegistered)
             fitRegistration();
+        resyncPanel();
         glutPostRedisplay();
         return 0;
     }

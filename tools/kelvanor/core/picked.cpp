@@ -7,6 +7,7 @@
 #include "tools/kelvanor/core/mainwindow.h"
 #include "tools/kelvanor/core/view.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/panel/panel.h"
 
 #include <GL/glu.h>
 
@@ -19,7 +20,7 @@
 #include <cstring>
 #include <initializer_list>
 
-// The control panel shows these texts; once it exists, every change here is followed by its
+// The control panel shows these texts; every change here is followed by its
 // re-synchronisation.
 
 namespace {
@@ -46,8 +47,18 @@ void copyField(char* field, const char* src, std::size_t srcSize)
 // Rounding can push a dot product of unit vectors just outside [-1, 1].
 double clampedAcos(double c) { return std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c); }
 
-// The drawing area; the control panel's free area once the panel exists.
-void drawingAreaViewport(GLint vp[4]) { glGetIntegerv(GL_VIEWPORT, vp); }
+// The drawing area: the control panel's free area when it is a sub-window, else the GL
+// viewport.
+void drawingAreaViewport(GLint vp[4])
+{
+    int area[4];
+    if (panelViewportArea(area)) {
+        for (int i = 0; i < 4; ++i)
+            vp[i] = area[i];
+        return;
+    }
+    glGetIntegerv(GL_VIEWPORT, vp);
+}
 
 void selectRecord(const StarObj& star)
 {
@@ -119,6 +130,7 @@ void pickStarAt(int x, int y)
         starPicked = 0;
         takeAnchor(x, y);
     }
+    resyncPanel();
 }
 
 void takeAnchor(int x, int y)
@@ -149,6 +161,7 @@ void takeAnchor(int x, int y)
     spTypeText[0] = '\0';
     luminosityText[0] = '\0';
     std::snprintf(anchorLabel, sizeof anchorLabel, " (%s,%s)", galLText, galBText);
+    resyncPanel();
 }
 
 void updatePickedStarInfo()
@@ -206,6 +219,7 @@ void updatePickedStarInfo()
         setText(galLText, "%.2fh", lon / 15.0);
         setText(galBText, "%.2f", lat);
     }
+    resyncPanel();
 }
 
 int selectStarByText(const char* text, int mode)

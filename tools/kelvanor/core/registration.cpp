@@ -11,6 +11,7 @@
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/mainwindow.h"
 #include "tools/kelvanor/core/view.h"
+#include "tools/kelvanor/panel/panel.h"
 
 #include <GL/glu.h>
 
@@ -22,9 +23,9 @@
 #include <cstring>
 #include <string>
 
-// The control panel mirrors the slots, texts and texture coordinates changed here; once it
-// exists, each change is followed by its re-synchronisation (sync_live) and a filled slot's
-// button takes its label as name (set_name).
+// The control panel mirrors the slots, texts and texture coordinates changed here: each
+// change is followed by its re-synchronisation, and a filled slot's button takes its label as
+// name.
 
 namespace {
 
@@ -241,6 +242,7 @@ bool readStarLine(const char* line, const char* path, int k, int photoW, int pho
         std::snprintf(s.name, kPanelTextSize, "%d", star.hd);
         std::snprintf(s.label, kPanelTextSize, "take star [%d]", star.hd);
     }
+    nameCorrespondenceButton(k, s.label);
     *s.u = u;
     *s.v = v;
     return true;
@@ -405,6 +407,7 @@ void readAlignFile(const char* path)
         glDeleteTextures(1, &old);
     }
     photoTexture = texture;
+    resyncPanel();
 
     ViewRecord view = currentView();
     for (;;) {
@@ -432,6 +435,7 @@ void readAlignFile(const char* path)
         if (!readStarLine(line, path, k, photoW, photoH))
             return;
     }
+    resyncPanel();
     fitRegistration();
 }
 
@@ -498,6 +502,7 @@ void dragExamineRect(DragRect* r, int dx, int dy)
             *s.u = clamp01f(*s.u + static_cast<float>(dx) / r->w);
         if (r->h > 0)
             *s.v = clamp01f(*s.v - static_cast<float>(dy) / r->h);
+        resyncPanel();
         if (imageRegistered)
             fitRegistration();
         return;

@@ -8,6 +8,7 @@
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/view.h"
+#include "tools/kelvanor/panel/panel.h"
 #include "tools/kelvanor/wim/scalewim.h"
 #include "tools/kelvanor/wim/wimframe.h"
 
@@ -148,7 +149,7 @@ void setDisplayDefaults()
     showVelocityErrors = 0;
 
     starYear = 2002;
-    trailLength = 20000.0f;
+    trailLength = 20000;
     velocityErrScale = 1.0f;
     textLabelSize = 1.0f;
     starSize = 0.9f;
@@ -296,7 +297,7 @@ int initScene(int numFiles, char** files)
     passiveMotionHook = scenePassiveMotionHook;
     specialHook = specialKeyHook;
     mPrefixPending = 0;
-    // Waits for the control panel: panelHook = buildControlPanel.
+    panelHook = buildControlPanelHook;
     useMenus = 0;
 
     if (!fullScreen) {
@@ -402,13 +403,12 @@ int specialKeyHook(int key, int x, int y)
         return 1;
     if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F10) {
         fixAspect = 0;
-        // The control panel is re-synchronised here once it exists.
+        resyncPanel();
     }
-    if (key == GLUT_KEY_INSERT) {
-        // Waits for the control panel: its control callback with control 86 (the screen dump
-        // to the panel's file name). The viewer's own INSERT, the numbered screen dump,
-        // follows in either case.
-    }
+    // The panel's screen dump to its file name; the viewer's own INSERT, the numbered screen
+    // dump, follows.
+    if (key == GLUT_KEY_INSERT)
+        controlCallback(86);
     viewChanged();
     return 0;
 }

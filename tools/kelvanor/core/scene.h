@@ -5,9 +5,8 @@
 // installs into the viewer core, its teardown, and its drawing into the main window.
 //
 // Not connected yet, for want of the parts they need: the spanning tree and the
-// world-in-miniature windows, the control panel. Each step that waits for one of them is
-// marked where it belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump
-// waits for the control panel and the viewer's frame and quarter-view actions.
+// world-in-miniature windows. Each step that waits for one of them is marked where it
+// belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump is not built.
 
 #include "tools/kelvanor/core/viewerstate.h"
 

@@ -11,6 +11,7 @@
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/panel/panel.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -252,9 +253,11 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
         return;
     }
 
-    // The drawing area is asked of the control panel's toolkit (get_viewport_area) when the
-    // panel is a sub-window; without the panel the star drawing reads the GL viewport.
-    const int areaW = -1, areaH = -1;
+    // The drawing area is the toolkit's free area when the panel is a sub-window; without it
+    // the star drawing reads the GL viewport.
+    int area[4] = {0, 0, -1, -1};
+    panelViewportArea(area);
+    const int areaW = area[2], areaH = area[3];
 
     // The panel's requests render into the back buffer and read it, before anything is drawn.
     if (measurePickedRequest || measureFileRequest || extractPickedRequest || extractFileRequest) {
@@ -376,9 +379,8 @@ void drawScene(double frame, int numFrames, int drawFlags, double logScale, int 
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
 
-    if (syncPanelMirrors(logScale)) {
-        // The control panel is re-synchronised here (sync_live) once it exists.
-    }
+    if (syncPanelMirrors(logScale))
+        resyncPanel();
 }
 
 void drawRegisteredImage(float opacity)

@@ -5,6 +5,7 @@
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/registration.h"
 #include "tools/kelvanor/core/scene.h"
+#include "tools/kelvanor/panel/panel.h"
 
 #include <GL/freeglut.h>
 
@@ -24,10 +25,6 @@ void redisplayMain()
     if (mainWindow > 0)
         glutPostWindowRedisplay(mainWindow);
 }
-
-// The control panel is re-synchronised here (GLUI_Main::sync_live on panelGlui) once it
-// exists; until then there is nothing to bring up to date.
-void resyncPanel() {}
 
 void toggle(int* flag) { *flag = 1 - *flag; }
 
@@ -92,14 +89,13 @@ void toggleVelocityErrors()
 int rolloutKey(unsigned char key)
 {
     if (key == '-') {
-        // Waits for the control panel: closeAllRollouts().
+        closeAllRollouts();
         return 1;
     }
-    // Waits for the control panel: a digit '1' .. '0' + rolloutCount stands for the hotkey
-    // letter of the rollout at that position of rolloutTable (rolloutHotkeys), any other key
-    // is a hotkey letter; toggleRolloutByKey of the letter gives the result. Without the
-    // panel there is no rollout to toggle, so the key goes on to the viewer.
-    return 0;
+    // A position '1' .. '0' + rolloutCount stands for the hotkey of the rollout there. Without
+    // the panel there is no rollout to toggle, so the key goes on to the viewer.
+    const char positional = rolloutHotkeyOfDigit(key);
+    return toggleRolloutByKey(positional ? positional : static_cast<char>(key));
 }
 
 // Both distances below 5 pixels.
@@ -205,19 +201,16 @@ int sceneKeyboardHook(unsigned char key, int x, int y)
 
     switch (key) {
     case kTab:
-        // Waits for the control panel: its control callback with control 990 (show, hide or
-        // first open the world-in-miniature windows).
+        controlCallback(990);
         return 1;
     case '|':
-        // Waits for the control panel: its control callback with control 50 (exactly one of
-        // the photo and the stars shown).
+        controlCallback(50);
         return 1;
     case 'l':
     case 'L':
         toggle(&viewLocked);
         resyncPanel();
-        // Waits for the control panel: its control callback with control 64 (a lock stops a
-        // running spin), whose common tail redisplays the main window and calls viewChanged.
+        controlCallback(64);
         return 1;
     case 'm':
         mPrefixPending = 1;

@@ -4,10 +4,7 @@
 // every event before the viewer's own handling: display-flag keys, the star size, the view
 // lock and the control panel's keys; the right-button pick; hovering over and dragging the
 // photo overlay and the examine windows; turning the view about the picked star.
-//
-// Still waiting for the control panel: the keys that run its controls (Tab, '|', 'l' and
-// 'L'), the 'm' prefix that opens and closes its rollouts, and its re-synchronisation after
-// each change. Each place is marked in scenehooks.cpp.
+// Tab, '|', 'l' and 'L' run the panel's controls; 'm' and a key open and close its rollouts.
 
 #include "tools/kelvanor/core/viewerstate.h"
 

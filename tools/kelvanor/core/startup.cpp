@@ -14,6 +14,7 @@
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/view.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "toolkit/glui.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -412,14 +413,21 @@ void finishMainWindow()
         panelEnabled = 0;
     }
 
-    // With a control panel these go through the toolkit so that it sees the events first;
-    // no panel is built yet, so they are always registered directly.
+    // With a control panel these go through the toolkit so that it sees the events first.
     glutDisplayFunc(display);
-    glutReshapeFunc(reshape);
-    glutMouseFunc(mouse);
-    glutKeyboardFunc(keyboard);
-    glutSpecialFunc(special);
-    glutIdleFunc(idle);
+    if (!panelHook) {
+        glutReshapeFunc(reshape);
+        glutMouseFunc(mouse);
+        glutKeyboardFunc(keyboard);
+        glutSpecialFunc(special);
+        glutIdleFunc(idle);
+    } else {
+        GLUI_Master.set_glutReshapeFunc(reshape);
+        GLUI_Master.set_glutMouseFunc(mouse);
+        GLUI_Master.set_glutKeyboardFunc(keyboard);
+        GLUI_Master.set_glutSpecialFunc(special);
+        GLUI_Master.set_glutIdleFunc(idle);
+    }
     glutMotionFunc(motion);
     glutPassiveMotionFunc(passiveMotion);
     // The scene clears useMenus: the main window has no pop-up menu.

@@ -3,6 +3,7 @@
 #include "foundation/powervec.h"
 #include "foundation/vec.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/panel/panel.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -14,13 +15,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Width over height of the drawing area; a zero height counts as 1.
-// With a control panel the toolkit's free area would be measured instead (the panel is not
-// built yet, so the window's drawing area is the whole of it).
+// Width over height of the drawing area: the part of the window the panel sub-window leaves
+// to the view, or the whole window without it. A zero height counts as 1.
 double drawingAreaAspect()
 {
-    int h = windowHeight > 0 ? windowHeight : 1;
-    return static_cast<double>(windowWidth) / h;
+    int area[4] = {0, 0, windowWidth, windowHeight};
+    panelViewportArea(area);
+    const int h = area[3] > 0 ? area[3] : 1;
+    return static_cast<double>(area[2]) / h;
 }
 
 }  // namespace
@@ -139,11 +141,18 @@ void reshape(int width, int height)
     if (mainWindow > 0)
         glutSetWindow(mainWindow);
 
-    // With a control panel the toolkit's free viewport area takes the place of the window
-    // here; the panel is not built yet, so the drawing area is the whole window.
-    glViewport(0, 0, width, height);
-    windowWidth = width;
-    windowHeight = height;
+    // With the panel sub-window the view gets the part of the window the panel leaves.
+    int area[4];
+    if (panelViewportArea(area)) {
+        glViewport(area[0], area[1], area[2], area[3]);
+        glutPostRedisplay();
+        windowWidth = area[2];
+        windowHeight = area[3];
+    } else {
+        glViewport(0, 0, width, height);
+        windowWidth = width;
+        windowHeight = height;
+    }
 
     if (fixAspect == 1) {
         aspect = drawingAreaAspect();

@@ -198,7 +198,7 @@ extern int darkSky;                        // dark blue instead of black backgro
 extern int showVelocityTrails;             // velocity trails of the stars
 extern int showVelocityErrors;             // error bars on the trails
 extern int starYear;                       // year of the shown star positions
-extern float trailLength;                  // years of a velocity trail
+extern int trailLength;                    // years of a velocity trail
 extern float velocityErrScale;             // scale of the velocity error bars
 extern float textLabelSize;                // scale of text labels (star parameters' label_scale)
 extern float exoplanetOrbitScale;          // scale of drawn planet orbits

@@ -165,8 +165,10 @@ TEST(SceneHooks, SpecialKeys)
     constexpr Case cases[] = {
         {1, GLUT_KEY_UP, 1, 1},     {1, GLUT_KEY_DOWN, 1, 1},   {0, GLUT_KEY_UP, 0, 1},
         {1, GLUT_KEY_LEFT, 0, 1},   {0, GLUT_KEY_F1, 0, 0},     {1, GLUT_KEY_F10, 0, 0},
-        {0, GLUT_KEY_F11, 0, 1},    {0, GLUT_KEY_INSERT, 0, 1},
+        {0, GLUT_KEY_F11, 0, 1},
     };
+    // INSERT also dumps the screen through the panel's control, which needs a window: the
+    // panel's tests cover it.
     for (const Case& c : cases) {
         viewLocked = c.locked;
         fixAspect = 1;

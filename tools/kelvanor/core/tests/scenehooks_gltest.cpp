@@ -174,10 +174,10 @@ TEST_F(SceneHooks, KeyTable)
         {'t', &showTexturedStars, 1, true},
         {'u', &showSun, 1, true},
         {'y', &showVelocityTrails, 1, true},
-        {'l', &viewLocked, 1, false},  // the panel's control redisplays
-        {'L', &viewLocked, 1, false},
-        {'\t', nullptr, 1, false},     // the panel's controls
-        {'|', nullptr, 1, false},
+        // The lock's control redisplays; Tab and '|' run the panel's controls (the panel's
+        // tests cover them).
+        {'l', &viewLocked, 1, true},
+        {'L', &viewLocked, 1, true},
         // Keys outside the table reach the viewer.
         {'a', nullptr, 0, false},
         {'B', nullptr, 0, false},

@@ -1,11 +1,14 @@
 // The start-up sequence of the program on a real display: the window opens at the movie's
-// frame size and becomes 640 by 640 once the scene is set up.
+// frame size, and its view becomes 640 by 640 once the scene is set up, with the control
+// panel beside it.
 
 #include "movie/movierecord.h"
 #include "testsupport/gltest.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/core/startup.h"
 #include "tools/kelvanor/core/viewerstate.h"
+#include "tools/kelvanor/panel/panelstate.h"
+#include "toolkit/glui.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -56,14 +59,21 @@ TEST(Startup, WindowSizesFirstViewAndTitle)
     EXPECT_NE(out.find("warning: 3 buttons mouse is prefered for this application.\n\n"),
               std::string::npos);
 
+    // The control panel widens the window by its 207 pixels; the view keeps 640 by 640.
+    ASSERT_NE(panelGlui, nullptr);
+    auto mainSize = [](int which) {
+        glutSetWindow(mainWindow);
+        return glutGet(which);
+    };
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((glutGet(GLUT_WINDOW_WIDTH) != 640 || windowHeight != 640) &&
+    while ((mainSize(GLUT_WINDOW_WIDTH) != 847 || windowWidth != 640 || windowHeight != 640) &&
            std::chrono::steady_clock::now() < until) {
         glutMainLoopEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 640);
-    EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 640);
+    EXPECT_EQ(mainSize(GLUT_WINDOW_WIDTH), 847);
+    EXPECT_EQ(mainSize(GLUT_WINDOW_HEIGHT), 640);
+    EXPECT_EQ(panelGlui->win_w, 207);
     EXPECT_EQ(windowWidth, 640);
     EXPECT_EQ(windowHeight, 640);
     EXPECT_EQ(aspect, 1.0);  // the reshape follows the drawing area
