@@ -19,6 +19,7 @@
 #include "tools/kelvanor/panel/panelformat.h"
 #include "tools/kelvanor/panel/panelstate.h"
 #include "tools/kelvanor/wim/scalewim.h"
+#include "tools/kelvanor/wim/wiminput.h"
 #include "toolkit_ext/glui_ext.h"
 
 #include <GL/freeglut.h>
@@ -556,7 +557,7 @@ void controlCallback(int id)
 
 int wimIdle()
 {
-    // Waits for the world-in-miniature input: animateWIM().
+    animateWIM();
     if (spinning || orbiting || flying)
         viewChanged();
     return 0;

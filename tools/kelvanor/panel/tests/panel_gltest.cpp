@@ -6,6 +6,7 @@
 
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/wim/scalewim.h"
+#include "tools/kelvanor/wim/wimstate.h"
 
 #include <GL/glu.h>
 
@@ -709,7 +710,17 @@ TEST_F(Panel, TabOpensTheFirstMiniatureWindowThenHidesAndShowsThem)
     keyboardHook('\t', 0, 0);
     EXPECT_EQ(getWIMState(), 2);
     EXPECT_EQ(idleHook, wimIdle);
+    // The idle hook runs the miniature windows' animation step: a spinning window's clock moves.
+    ScaleWIM* n = rootWIMs[0];
+    n->frameDone = 1;
+    n->spinOn = 1;
+    n->spinRate = 0.0f;
+    n->spinTime = 0.0;
+    animatedWIM = n;
     EXPECT_EQ(wimIdle(), 0);
+    EXPECT_GT(n->spinTime, 0.0);
+    n->spinOn = 0;
+    animatedWIM = nullptr;
     hideAllWIMs();
 }
 
