@@ -3,7 +3,10 @@
 #include "common_package/glm/src/glm.h"
 #include "common_package/particle/src/particle.h"
 #include "platform/msgbox.h"
+#include "tools/kelvanor/core/actions.h"
 #include "tools/kelvanor/core/ephemeris.h"
+#include "tools/kelvanor/core/frameloop.h"
+#include "tools/kelvanor/core/input.h"
 #include "tools/kelvanor/core/scenehooks.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
@@ -421,4 +424,31 @@ void closeHook()
     delete theMovie;
     theMovie = nullptr;
     deleteScene();
+}
+
+void dumpCubeMap()
+{
+    static const char* const kFaces[6] = {"posx", "posz", "negx", "negz", "posy", "negy"};
+    char saved[kPanelTextSize];
+    std::snprintf(saved, sizeof saved, "%s", ppmFileText);
+    // The longest name, "<saved>.posx.pnm.1", must fit the panel's field.
+    if (std::strlen(saved) + 12 >= sizeof saved) {
+        std::fprintf(stderr, "Err: the dump name [%s] is too long for the cube-map names\n", saved);
+        return;
+    }
+    for (int face = 0; face < 6; ++face) {
+        processMenu(3000 + face);
+        char base[kPanelTextSize];
+        if (std::snprintf(base, sizeof base, "%s.%s.pnm", saved, kFaces[face]) >= int(sizeof base))
+            return;
+        for (int quarter = 1; quarter <= 4; ++quarter) {
+            special(GLUT_KEY_F12, 0, 0);
+            display();
+            if (std::snprintf(ppmFileText, kPanelTextSize, "%s.%d", base, quarter) >= kPanelTextSize)
+                return;
+            controlCallback(86);
+        }
+        special(GLUT_KEY_F12, 0, 0);
+    }
+    std::snprintf(ppmFileText, kPanelTextSize, "%s", saved);
 }

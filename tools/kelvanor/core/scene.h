@@ -3,10 +3,6 @@
 // The scene the viewer shows: the star catalogue with its display settings and the objects
 // around it, its start-up from the star catalogue files of the command line, the hooks it
 // installs into the viewer core, its teardown, and its drawing into the main window.
-//
-// Not connected yet, for want of the parts they need: the spanning tree and the
-// world-in-miniature windows. Each step that waits for one of them is marked where it
-// belongs in scene.cpp and scenedraw.cpp. The never-called cube-map dump is not built.
 
 #include "tools/kelvanor/core/viewerstate.h"
 
@@ -31,6 +27,9 @@ int showHelp(std::FILE* stream);
 int specialKeyHook(int key, int x, int y);
 // The main window's close callback: the movie and the scene are released.
 void closeHook();
+// Dumps the six faces of a cube map from the movie's first six frames, each as its four sheared
+// quarters, to the panel's dump name + ".<face>.pnm.<1..4>". Nothing calls it.
+void dumpCubeMap();
 
 // The data root the scene tries after the working directory: TOPDIR, or "../.." without it.
 // Located by initScene.

@@ -4,6 +4,7 @@
 
 #include "tools/kelvanor/panel/tests/panelviewer.h"
 
+#include "movie/movierecord.h"
 #include "tools/kelvanor/core/scene.h"
 #include "tools/kelvanor/wim/scalewim.h"
 #include "tools/kelvanor/wim/wimstate.h"
@@ -693,6 +694,34 @@ TEST_F(Panel, InsertDumpsTheViewToThePanelsFileNameWithoutAMovie)
     EXPECT_EQ(magic, "P6");
     EXPECT_EQ(w, 640);  // the view, not the panel beside it
     EXPECT_EQ(h, 640);
+}
+
+TEST_F(Panel, CubeMapDumpsSixFacesOfFourQuartersAndRestoresTheName)
+{
+    theMovie = new MovieRecord;
+    ASSERT_EQ(theMovie->loadRecord(KEL_SOURCE_DIR "/tools/kelvanor/core/tests/data/movie10.script", 1), 1);
+    const std::string dir = std::string(KEL_BINARY_DIR) + "/tools/kelvanor/panel/tests/cube";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::snprintf(ppmFileText, kPanelTextSize, "%s/sky", dir.c_str());
+    testing::internal::CaptureStderr();
+    dumpCubeMap();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(ppmFileText), dir + "/sky");
+    EXPECT_EQ(shearQuadrant, 0);
+    EXPECT_EQ(currentFrame, 5.0);
+    for (const char* face : {"posx", "posz", "negx", "negz", "posy", "negy"})
+        for (int q = 1; q <= 4; ++q) {
+            const std::string name = dir + "/sky." + face + ".pnm." + std::to_string(q);
+            std::ifstream in(name, std::ios::binary);
+            std::string magic;
+            in >> magic;
+            EXPECT_EQ(magic, "P6") << name;
+        }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 24);
+    std::filesystem::remove_all(dir);
+    delete theMovie;
+    theMovie = nullptr;
 }
 
 TEST_F(Panel, TabOpensTheFirstMiniatureWindowThenHidesAndShowsThem)
