@@ -281,19 +281,32 @@ void drawScreenRect(float x, float y, float w, float h, const float fill[4], int
     glPopMatrix();
 }
 
-void drawScreenText(const char* text, float x, float y, float size, int align, int offset)
+float strokeTextStart(const char* text, float blank, int align, int offset)
 {
-    const float blank = 200000.0f * size;
     float w = 0.0f;
     if (align != kAlignLeft) {
-        float sum = 0.0f;
         for (const char* c = text; *c; ++c)
-            sum += *c == ' ' ? blank : strokeWidth(GLUT_STROKE_ROMAN, *c);
-        w = -sum;
+            w -= *c == ' ' ? blank : static_cast<float>(strokeWidth(GLUT_STROKE_ROMAN, *c));
         if (align == kAlignCentre)
             w /= 2.0f;
     }
-    w += offset * strokeWidth(GLUT_STROKE_ROMAN, '-');
+    return w + static_cast<float>(offset * strokeWidth(GLUT_STROKE_ROMAN, '-'));
+}
+
+void drawStrokeCharacters(const char* text, float blank)
+{
+    for (const char* c = text; *c; ++c) {
+        if (*c == ' ')
+            glTranslatef(blank, 0.0f, 0.0f);
+        else
+            glutStrokeCharacter(GLUT_STROKE_ROMAN, static_cast<unsigned char>(*c));
+    }
+}
+
+void drawScreenText(const char* text, float x, float y, float size, int align, int offset)
+{
+    const float blank = 200000.0f * size;
+    const float w = strokeTextStart(text, blank, align, offset);
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -305,12 +318,7 @@ void drawScreenText(const char* text, float x, float y, float size, int align, i
     glTranslatef(w * size + x, 1.0f - y, 0);
     glScalef(size, size, size);
     glDepthFunc(GL_ALWAYS);
-    for (const char* c = text; *c; ++c) {
-        if (*c == ' ')
-            glTranslatef(blank, 0, 0);
-        else
-            glutStrokeCharacter(GLUT_STROKE_ROMAN, static_cast<unsigned char>(*c));
-    }
+    drawStrokeCharacters(text, blank);
     glDepthFunc(GL_LESS);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

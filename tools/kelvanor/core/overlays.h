@@ -25,6 +25,11 @@ void drawRotatedText(const char* text, float size, int align, int offset);
 void drawScreenRect(float x, float y, float w, float h, const float fill[4], int outline,
                     const float line[4]);
 void drawScreenText(const char* text, float x, float y, float size, int align, int offset);
+// Where a roman stroke text starts, in stroke units from its anchor, for an alignment and an
+// offset in '-' widths; a blank counts blank units.
+float strokeTextStart(const char* text, float blank, int align, int offset);
+// The roman stroke characters of a text from the current origin, a blank as a move of blank.
+void drawStrokeCharacters(const char* text, float blank);
 void myGlutWireSphere(float radius, int slices, int stacks);
 void drawSkyGrid(int type, int detail);
 void drawHUD();

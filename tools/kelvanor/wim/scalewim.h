@@ -152,3 +152,5 @@ void wimClose();
 constexpr int kCylinderRampSize = 256;
 // Alpha of the cylinder's 1-D ramp at i: 0.5625 at both ends, 0 in the middle.
 float cylinderRampAlpha(int i);
+// A bound 1-D alpha texture of n values, linearly filtered, wrapped by wrap (GL_CLAMP, GL_REPEAT).
+GLuint makeAlphaRamp(const float* alpha, int n, GLint wrap);

@@ -692,13 +692,7 @@ void drawSpacecraft(const ViewRecord* view, ScaleWIM* node)
         float ramp[kPyramidRampSize];
         for (int i = 0; i < kPyramidRampSize; ++i)
             ramp[i] = pyramidRampAlpha(i);
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_1D, texture);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage1D(GL_TEXTURE_1D, 0, GL_ALPHA, kPyramidRampSize, 0, GL_ALPHA, GL_FLOAT, ramp);
+        GLuint texture = makeAlphaRamp(ramp, kPyramidRampSize, GL_CLAMP);
         glEnable(GL_TEXTURE_1D);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
         const double plane[4] = {0, 0, -1.0 / (4.0 * lp), 0};

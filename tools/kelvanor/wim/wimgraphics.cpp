@@ -6,6 +6,18 @@
 
 #include <cmath>
 
+GLuint makeAlphaRamp(const float* alpha, int n, GLint wrap)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_1D, texture);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_ALPHA, n, 0, GL_ALPHA, GL_FLOAT, alpha);
+    return texture;
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -75,14 +87,8 @@ GLuint makeCylinderList()
     float ramp[kCylinderRampSize];
     for (int i = 0; i < kCylinderRampSize; ++i)
         ramp[i] = cylinderRampAlpha(i);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_1D, texture);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint texture = makeAlphaRamp(ramp, kCylinderRampSize, GL_REPEAT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_ALPHA, kCylinderRampSize, 0, GL_ALPHA, GL_FLOAT, ramp);
 
     GLUquadric* quadric = gluNewQuadric();
     gluQuadricDrawStyle(quadric, GLU_FILL);

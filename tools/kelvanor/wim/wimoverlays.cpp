@@ -252,26 +252,14 @@ void drawBitmapString(GLuint listBase, const char* text)
 void drawStrokeString(const char* text, float x, float y, float size, int align, int offset)
 {
     const float blank = 500.0f * size;
-    float w = 0.0f;
-    if (align != kAlignLeft) {
-        for (const char* c = text; *c; ++c)
-            w -= *c == ' ' ? blank : static_cast<float>(glutStrokeWidth(GLUT_STROKE_ROMAN, static_cast<unsigned char>(*c)));
-        if (align == kAlignCentre)
-            w /= 2.0f;
-    }
-    w += static_cast<float>(offset * glutStrokeWidth(GLUT_STROKE_ROMAN, '-'));
+    const float w = strokeTextStart(text, blank, align, offset);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(w * size + x, y, 0.0f);
     glScalef(size, size, size);
     glDepthFunc(GL_ALWAYS);
-    for (const char* c = text; *c; ++c) {
-        if (*c == ' ')
-            glTranslatef(blank, 0.0f, 0.0f);
-        else
-            glutStrokeCharacter(GLUT_STROKE_ROMAN, static_cast<unsigned char>(*c));
-    }
+    drawStrokeCharacters(text, blank);
     glDepthFunc(GL_LESS);
     glPopMatrix();
 }
