@@ -242,6 +242,28 @@ TEST(StarTextureGl, FileTexturesAreResampledToPowersOfTwo)
     }
 }
 
+TEST(StarTextureGl, BundledStarImageIsARoundWhiteStar)
+{
+    ensureWindow();
+    StarList list;
+    const std::string path = std::string(KEL_SOURCE_DIR) + "/data/stardata/star.sgi";
+    ASSERT_EQ(list.setStarTextureFile(path.c_str(), 1.5), 1);
+    int w = 0, h = 0;
+    unsigned char* img = list.initFileTexture(&w, &h);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    auto at = [&](int x, int y, int c) { return int(img[(std::size_t(y) * w + x) * 4 + c]); };
+    EXPECT_GE(at(31, 31, 0), 245);
+    EXPECT_EQ(at(31, 31, 0), at(31, 31, 2));  // white
+    EXPECT_GE(at(31, 31, 3), 245);            // alpha from the brightness
+    EXPECT_LT(at(0, 0, 0), 10);
+    // Round: the same brightness 10 pixels out along both axes and both diagonals' halves.
+    EXPECT_NEAR(at(41, 31, 0), at(31, 41, 0), 2);
+    EXPECT_NEAR(at(21, 31, 0), at(41, 31, 0), 3);
+    list.freeFn(img);
+}
+
 TEST(StarTextureGl, UnusableFileGivesNoTexture)
 {
     ensureWindow();
