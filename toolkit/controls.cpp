@@ -57,13 +57,15 @@ void GLUI_Panel::measure()
     };
     std::vector<Column> columns;
     size_t first = 0;
-    int y = inset_top, width = 0;
+    // bottom: the lowest edge of any control so far; a trailing negative spacer must not let
+    // what follows the panel cover its last controls.
+    int y = inset_top, bottom = inset_top, width = 0;
     for (size_t i = 0; i <= kids.size(); ++i) {
         if (i == kids.size() || kids[i]->type == GLUI_CONTROL_COLUMN) {
-            columns.push_back({first, i, width, std::max(0, y - inset_top),
+            columns.push_back({first, i, width, std::max(0, std::max(y, bottom) - inset_top),
                                i < kids.size() ? kids[i] : nullptr});
             first = i + 1;
-            y = inset_top;
+            y = bottom = inset_top;
             width = 0;
             continue;
         }
@@ -73,6 +75,8 @@ void GLUI_Panel::measure()
         y += c->h + c->y_off_bot;
         if (c->type == GLUI_CONTROL_SLIDER)
             y += kAfterSlider;
+        if (c->type != GLUI_CONTROL_SEPARATOR)
+            bottom = std::max(bottom, c->y_rel + c->h + c->y_off_bot);
         width = std::max(width, c->w + 2 * c->x_off);
     }
 

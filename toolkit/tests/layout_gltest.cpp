@@ -96,6 +96,18 @@ TEST(Layout, SeparatorsMoveTheNextControlByTheirHeight)
     EXPECT_EQ(p->count_children(0), 2);
 }
 
+TEST(Layout, ATrailingNegativeSeparatorLeavesTheLastControlInsideItsRollout)
+{
+    GLUI* g = newPanel();
+    GLUI_Rollout* r = g->add_rollout("Rollout", 1);
+    GLUI_StaticText* last = g->add_statictext_to_panel(r, "last");
+    g->add_separator_to_panel(r, 0, -20);
+    GLUI_Button* next = g->add_button_to_panel(g->get_main_panel(), "next", -1, nullptr);
+    g->refresh();
+    EXPECT_GE(r->y_abs + r->h, bottom(last));
+    EXPECT_GE(next->y_abs, bottom(last));
+}
+
 TEST(Layout, RolloutsFoldTheirChildrenAwayAndTheWindowReflows)
 {
     GLUI* g = newPanel();
