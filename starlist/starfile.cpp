@@ -15,6 +15,9 @@
 
 namespace {
 
+// Records the table holds before it first grows.
+constexpr int kFirstRecordBlock = 4096;
+
 // Releases a record array through the list's release function unless it is handed on.
 struct RecordGuard {
     StarObj* recs;
@@ -157,10 +160,13 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
 
     const long long bytes = (long long)n * (long long)sizeof(StarObj);
     const long long total = (long long)headRoom + n;
-    // A count of 0 still gets an array of its own (malloc(0) may give null).
-    StarObj* table = n >= 0 && total <= INT_MAX
-                         ? static_cast<StarObj*>(list.allocFn(sizeof(StarObj) * std::size_t(total > 0 ? total : 1)))
-                         : nullptr;
+    // The table grows with the records read, so that a header's count claims no memory the
+    // file does not fill. A count of 0 still gets an array of its own (malloc(0) may give null).
+    int cap = n > 0 ? std::min(n, kFirstRecordBlock) : 0;
+    auto allocTable = [&](int records) {
+        return static_cast<StarObj*>(list.allocFn(sizeof(StarObj) * std::size_t(headRoom + std::max(records, 1))));
+    };
+    StarObj* table = n >= 0 && total <= INT_MAX ? allocTable(cap) : nullptr;
     if (!table) {
         std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n", clampToInt(bytes));
         return nullptr;
@@ -176,6 +182,20 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         return shown;
     };
     for (int i = 0; i < n; ++i) {
+        if (i == cap) {
+            const int bigger = n - cap > cap ? 2 * cap : n;
+            StarObj* grown = allocTable(bigger);
+            if (!grown) {
+                std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n",
+                             clampToInt(bytes));
+                return nullptr;
+            }
+            std::memcpy(grown + headRoom, table + headRoom, sizeof(StarObj) * std::size_t(i));
+            list.freeFn(table);
+            table = grown;
+            guard.recs = grown;
+            cap = bigger;
+        }
         StarObj& s = table[headRoom + i];
         std::memset(&s, 0, sizeof s);
         s.numPlanets = 0;

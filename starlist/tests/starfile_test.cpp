@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -350,6 +351,42 @@ TEST(StarFile, HeaderFaults)
         EXPECT_EQ(err, replaceAll(c.err, "%F", file));
         EXPECT_EQ(openFdCount(), fds) << "a refused file must close its stream";
     }
+}
+
+// The largest single request of the reader: a header's count must not claim memory that the
+// file's lines do not fill, and a table that grows keeps every record in its place.
+std::size_t g_largestRequest = 0;
+void* recordingAlloc(std::size_t bytes)
+{
+    g_largestRequest = std::max(g_largestRequest, bytes);
+    return std::malloc(bytes);
+}
+
+TEST(StarFile, HeaderCountClaimsOnlyWhatTheLinesFill)
+{
+    TempDir dir;
+    StarList list;
+    list.allocFn = recordingAlloc;
+    int n = 0;
+
+    g_largestRequest = 0;
+    std::string file = dir.write("huge.star", "NUM_STARS 2000000000\nSIZE 1 1\n1 2 3\n4 5 6\n");
+    CaptureStderr();
+    EXPECT_EQ(list.readStarObj(file.c_str(), &n, false), nullptr);
+    EXPECT_EQ(GetCapturedStderr(),
+              "Error : Line 4 in [" + file + "]\n\tThe file ends after 2 of its 2000000000 star lines!\n\n");
+    EXPECT_LT(g_largestRequest, std::size_t(16) << 20);
+
+    std::string text = "NUM_STARS 10000\nSIZE 1 0\n";
+    for (int i = 0; i < 10000; ++i)
+        text += std::to_string(i + 1) + " 0 0\n";
+    file = dir.write("many.star", text);
+    StarObj* r = list.readStarObj(file.c_str(), &n, true);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(n, 10000);
+    for (int i = 0; i < n; i += 997)
+        EXPECT_NEAR(r[i].pos.x * std::pow(10.0, r[i].pos.p), i + 1.0, 1e-6 * (i + 1)) << i;
+    list.freeFn(r);
 }
 
 TEST(StarFile, MissingFileQuietAndLoud)
