@@ -40,7 +40,7 @@ void StarList::computeStarVelocities(int updatePositions)
 void StarList::updateStarPositions()
 {
     const int first = (withSun && numStars > 0 && std::strcmp(stars[0].name, "Sun") == 0) ? 1 : 0;
-    const double dt = double(params.starAtYear - params.datasetAtYear);
+    const double dt = double(params.starAtYear) - double(params.datasetAtYear);  // any two years of a file
     for (int i = first; i < numStars; ++i) {
         StarObj& s = stars[i];
         s.pos = powerVecAdd(s.catalogPos, powerVecScale(s.velM, dt));

@@ -85,6 +85,20 @@ TEST(StarMotion, StraightLineAlongTheVelocity)
     EXPECT_EQ(list.getDatasetAtYear(), 1991);
 }
 
+// Years from a parameter file may lie as far apart as int allows: the span is taken in double.
+TEST(StarMotion, YearsAtTheEndsOfTheIntRange)
+{
+    TempDir dir;
+    StarList list;
+    load(list, dir, {at(0, 0, 10 * kParsec, 0, 1, 0)}, 0);
+    list.setDatasetAtYear(-2147483647 - 1);
+    list.setStarAtYear(2147483647);
+    const double moved = kMetresPerYearPerKmS * 4294967295.0;
+    const double d = std::hypot(10 * kParsec, moved);
+    EXPECT_NEAR(list.stars[0].pos.y, moved / d, 1e-12);
+    EXPECT_NEAR(list.stars[0].pos.p, std::log10(d), 1e-12);
+}
+
 TEST(StarMotion, LsrVelocityMovesStarsAtRest)
 {
     TempDir dir;
