@@ -6,11 +6,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.cam", data, size);
-    try {
+    fuzzRun([&] {
         int n = 0;
         if (Camera* cams = readCameras(path.c_str(), &n, 0.1, 100.0, 0))
             freeCameras(cams);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

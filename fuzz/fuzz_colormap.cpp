@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("map.txt", data, size);
-    try {
+    fuzzRun([&] {
         if (ColorMapBV* m = readColorMapBVDefault(path.c_str(), -0.4f, 2.0f)) {
             lookupColorMapBV(m, 0.5f);
             lookupColorMapBV(m, -5.0f);
@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (ColorMapSpType* m = readColorMapSpTypeDefault(path.c_str()))
             freeColorMapSpTypeDefault(m);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

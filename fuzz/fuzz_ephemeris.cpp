@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.eph", data, size);
-    try {
+    fuzzRun([&] {
         Ephemeris eph;
         if (eph.open(path.c_str(), true) == 0) {
             const double dates[] = {2305424.5, 2305440.0, 2305456.5, 2451545.0, 0.0, -1e300, 1e300};
@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 eph.getNutation(jd, nut);
             }
         }
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.ez", data, size);
-    try {
+    fuzzRun([&] {
         if (std::FILE* fp = OpenDeflateZip(path.c_str(), "rb")) {
             char buf[4096];
             while (std::fread(buf, 1, sizeof buf, fp) > 0) {
@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::free(out);
             std::fclose(fp);
         }
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

@@ -10,10 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzSplit(data, size, &obj, &mtl);
     fuzzWriteFile("in.mtl", mtl);
     const std::string path = fuzzWriteFile("in.obj", obj);
-    try {
+    fuzzRun([&] {
         if (GlmModel* m = glmReadOBJQuiet(path.c_str()))
             glmDelete(m);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

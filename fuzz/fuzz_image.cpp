@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string path = fuzzWriteFile("in.img", data, size);
     const char* p = path.c_str();
-    try {
+    fuzzRun([&] {
         int w = 0, h = 0, comp = 0;
         std::free(readPnm(p, &w, &h, &comp));
         std::free(readSgiImage(p, &w, &h, &comp));
@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double* d = nullptr;
         if (readPDM(p, "PD", &w, &h, &ds, &d) > 0)
             std::free(d);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int outLength = 0;
     std::vector<unsigned char> small(size % 97);
     inflateStream(in.data(), int(size), small.data(), int(small.size()), &produced, &consumed);
-    try {
+    fuzzRun([&] {
         InflateBuffer(in.data(), out.data(), int(size), &outLength, int(out.size()));
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

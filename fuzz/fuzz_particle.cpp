@@ -6,10 +6,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.prt", data, size);
-    try {
+    fuzzRun([&] {
         ParticleList list;
         list.read(path.c_str(), true);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

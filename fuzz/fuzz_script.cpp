@@ -6,10 +6,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.scp", data, size);
-    try {
+    fuzzRun([&] {
         MovieRecord rec;
         rec.loadRecord(path.c_str(), 1);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzInstallFatalHook();
     StarList& list = catalogue();
     const std::string path = fuzzWriteFile("sky.txt", data, size);
-    try {
+    fuzzRun([&] {
         if (list.loadConstellation(path.c_str()) == 1) {
             for (int i = 0; i < list.getNumConstellations(); ++i) {
                 int segs = 0;
@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int n = 0;
         std::free(load_MST(path.c_str(), &n));
         list.loadMST(path.c_str());
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

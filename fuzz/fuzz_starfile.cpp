@@ -7,13 +7,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzInstallFatalHook();
     std::string path = fuzzWriteFile("in.star", data, size);
     char* files[] = {path.data()};
-    try {
+    fuzzRun([&] {
         StarList list;
         list.readStarFiles(1, files, 1, true);
         int n = 0;
         if (StarObj* recs = list.readStarObj(path.c_str(), &n, true))
             std::free(recs);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

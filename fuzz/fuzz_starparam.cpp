@@ -6,10 +6,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.txt", data, size);
-    try {
+    fuzzRun([&] {
         StarList list;
         list.readStarParameter(path.c_str(), fuzzDir().c_str(), true);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

@@ -6,10 +6,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzInstallFatalHook();
     const std::string path = fuzzWriteFile("in.tga", data, size);
-    try {
+    fuzzRun([&] {
         TgaImage img;
         readTgaImage(path.c_str(), &img);
-    } catch (const FatalRefusal&) {
-    }
+    });
     return 0;
 }

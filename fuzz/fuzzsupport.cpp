@@ -2,11 +2,14 @@
 
 #include "foundation/fatal.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -65,4 +68,36 @@ void fuzzSplit(const std::uint8_t* data, std::size_t size, std::string* first, s
         *first = all.substr(0, at + 1);
         *second = all.substr(at + 6);
     }
+}
+
+void fuzzCheckFds(bool refused)
+{
+    std::vector<int> open;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        const int own = dirfd(d);
+        while (dirent* e = readdir(d)) {
+            const int fd = std::atoi(e->d_name);
+            if (e->d_name[0] == '.' || fd == own)
+                continue;
+            char target[4096];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n <= 0)
+                continue;
+            target[n] = '\0';
+            const bool ours = std::strncmp(target, fuzzDir().c_str(), fuzzDir().size()) == 0 ||
+                              std::strstr(target, "(deleted)") != nullptr;
+            if (ours)
+                open.push_back(fd);
+        }
+        closedir(d);
+    }
+    if (open.empty())
+        return;
+    if (!refused) {
+        std::fprintf(stderr, "fuzz: the reader left %zu descriptor(s) open\n", open.size());
+        std::abort();
+    }
+    for (int fd : open)
+        close(fd);
 }

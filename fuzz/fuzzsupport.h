@@ -22,5 +22,22 @@ const std::string& fuzzDir();
 std::string fuzzWriteFile(const char* name, const std::uint8_t* data, std::size_t size);
 std::string fuzzWriteFile(const char* name, const std::string& text);
 
+// Descriptors left open on files of fuzzDir() or on unnamed temporary files: closed after a
+// refusal (the process would have ended), a fault (abort with a message) otherwise.
+void fuzzCheckFds(bool refused);
+
+// Runs the reader; a refusal through the fatal helper ends it the defined way.
+template <class F>
+void fuzzRun(F&& reader)
+{
+    bool refused = false;
+    try {
+        reader();
+    } catch (const FatalRefusal&) {
+        refused = true;
+    }
+    fuzzCheckFds(refused);
+}
+
 // Splits the input at the first "\n====\n" (two files in one input); second is empty without one.
 void fuzzSplit(const std::uint8_t* data, std::size_t size, std::string* first, std::string* second);
