@@ -14,6 +14,8 @@ namespace {
 constexpr char kMagic[2] = {'E', 'Z'};
 // Largest chunk count whose contents still have an int length.
 constexpr std::uint32_t kMaxChunks = INT_MAX / kDeflateZipChunk;
+// A stored chunk holds at least one byte of deflate data and its 8-byte trailer.
+constexpr std::uint32_t kMinStored = 9;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -123,6 +125,12 @@ int ReadDeflateZip(std::FILE* fp, unsigned char** data, int* length)
     std::uint64_t expected =
         static_cast<std::uint64_t>(tablePos) + 4 + 8 * static_cast<std::uint64_t>(n);
     for (std::uint32_t i = 0; i < n; ++i) {
+        // The output buffer is sized by the count: chunks that cannot hold even their trailer
+        // would let a small file claim up to 2 GiB.
+        if (size.get()[i] < kMinStored) {
+            std::fprintf(stderr, "[ReadDeflateZip]: chunk %u smaller than its trailer\n", i);
+            return 0;
+        }
         if (size.get()[i] > static_cast<std::uint32_t>(kDeflateZipMaxStored)) {
             std::fprintf(stderr, "[ReadDeflateZip]: chunk %u larger than %d bytes\n", i,
                          kDeflateZipMaxStored);

@@ -389,6 +389,21 @@ TEST(DeflateZip, TablesThatDoNotFitTheFileAreRefused)
         cases.push_back({"too many chunks", b, "[ReadDeflateZip]: too many chunks\n"});
     }
     {
+        // 65535 empty chunks: half a megabyte that would claim a 2 GiB output buffer.
+        Bytes b(6 + 8 * 65535, 0);
+        b[0] = 'E';
+        b[1] = 'Z';
+        putBig32(b, 2, 65535);
+        for (std::uint32_t i = 0; i < 65535; ++i)
+            putBig32(b, 6 + 4 * i, static_cast<std::uint32_t>(b.size()));
+        cases.push_back({"empty chunks", b, "[ReadDeflateZip]: chunk 0 smaller than its trailer\n"});
+    }
+    {
+        Bytes b = good;
+        putBig32(b, 6 + 12 + 8, 8);
+        cases.push_back({"chunk of a trailer only", b, "[ReadDeflateZip]: chunk 2 smaller than its trailer\n"});
+    }
+    {
         // A count of 0 makes a sound empty container, but then the file goes on.
         Bytes b = good;
         putBig32(b, 2, 0);
