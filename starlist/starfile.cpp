@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/binio.h"
 #include "foundation/fatal.h"
 #include "foundation/fileptr.h"
 #include "foundation/vec.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-// Records the table holds before it first grows.
-constexpr int kFirstRecordBlock = 4096;
+// The shortest star line: three one-digit items and their separators ("1 2 3\n").
+constexpr long kMinStarLineBytes = 6;
 
 // Releases a record array through the list's release function unless it is handed on.
 struct RecordGuard {
@@ -160,13 +161,14 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
 
     const long long bytes = (long long)n * (long long)sizeof(StarObj);
     const long long total = (long long)headRoom + n;
-    // The table grows with the records read, so that a header's count claims no memory the
-    // file does not fill. A count of 0 still gets an array of its own (malloc(0) may give null).
-    int cap = n > 0 ? std::min(n, kFirstRecordBlock) : 0;
-    auto allocTable = [&](int records) {
-        return static_cast<StarObj*>(list.allocFn(sizeof(StarObj) * std::size_t(headRoom + std::max(records, 1))));
-    };
-    StarObj* table = n >= 0 && total <= INT_MAX ? allocTable(cap) : nullptr;
+    // A header's count claims no memory the file cannot fill: the table holds at most as many
+    // records as the bytes left can hold star lines. A count of 0 still gets an array of its
+    // own (malloc(0) may give null).
+    const long left = streamBytesLeft(fp.get());
+    const int cap = n > 0 && left >= 0 ? int(std::min<long>(n, left / kMinStarLineBytes + 1)) : n;
+    StarObj* table = n >= 0 && total <= INT_MAX
+                         ? static_cast<StarObj*>(list.allocFn(sizeof(StarObj) * std::size_t(headRoom + std::max(cap, 1))))
+                         : nullptr;
     if (!table) {
         std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n", clampToInt(bytes));
         return nullptr;
@@ -182,30 +184,17 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         return shown;
     };
     for (int i = 0; i < n; ++i) {
-        if (i == cap) {
-            const int bigger = n - cap > cap ? 2 * cap : n;
-            StarObj* grown = allocTable(bigger);
-            if (!grown) {
-                std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n",
-                             clampToInt(bytes));
-                return nullptr;
-            }
-            std::memcpy(grown + headRoom, table + headRoom, sizeof(StarObj) * std::size_t(i));
-            list.freeFn(table);
-            table = grown;
-            guard.recs = grown;
-            cap = bigger;
+        // Past the table the file has ended: the bytes left could hold no more star lines (a
+        // file that grew while it was read is refused the same way).
+        if (readDataLine(fp.get(), line, &lineNo) != 0 || i == cap) {
+            std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
+            std::fprintf(stderr, "\tThe file ends after %d of its %d star lines!\n\n", i, n);
+            return nullptr;
         }
         StarObj& s = table[headRoom + i];
         std::memset(&s, 0, sizeof s);
         s.numPlanets = 0;
         s.planets = nullptr;
-
-        if (readDataLine(fp.get(), line, &lineNo) != 0) {
-            std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
-            std::fprintf(stderr, "\tThe file ends after %d of its %d star lines!\n\n", i, n);
-            return nullptr;
-        }
 
         const char* name = nullptr;
         const int items = scanStarLine(line, &it, &name);
