@@ -8,6 +8,7 @@
 #include "foundation/fatal.h"
 #include "foundation/fileptr.h"
 #include "foundation/vec.h"
+#include "platform/memory.h"
 #include "starlist/datafile.h"
 #include "starlist/starfile.h"
 #include "starlist/starline.h"
@@ -165,6 +166,8 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n", clampToInt(bytes));
         return nullptr;
     }
+    // Every record is written below: its pages come in with one call, not a fault each.
+    platformPrefaultForWrite(table, sizeof(StarObj) * std::size_t(total));
     RecordGuard guard{table, list.freeFn};
     std::uint64_t lastKey = 0;
     bool inOrder = true;
