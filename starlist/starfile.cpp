@@ -106,7 +106,7 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
     return readStarRecords(*this, file, 0, false, count, &sorted, quiet);
 }
 
-StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withRelAbsMag, int* count,
+StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withDerived, int* count,
                          bool* sorted, bool quiet)
 {
     FilePtr fp(openDataFile(file, "rb"));
@@ -270,8 +270,12 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
 
         const float relAbsMag = -2.5f * std::log10(s.lum);
         s.absVMag = items >= 4 ? list.apparentMag(relAbsMag, float(s.pos.p)) : 0.0f;
-        if (withRelAbsMag)
+        if (withDerived) {
             s.relAbsMag = relAbsMag;
+            setStarVelocityM(s, list.params.LSR_KM);
+            if (list.rescaleMode == 2)
+                s.relLum = s.lum / list.refLum;
+        }
 
         const std::uint64_t key = distanceKey(s.pos.p);
         inOrder = inOrder && key >= lastKey;

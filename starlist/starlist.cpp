@@ -130,8 +130,11 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
         StarObj* recs = readStarRecords(*this, fileNames[f], numStars, true, &n, &sorted, quiet);
         if (!recs) {
             // The records merged so far stay, without any derived value.
-            for (int i = 0; i < numStars; ++i)
+            for (int i = 0; i < numStars; ++i) {
                 stars[i].relAbsMag = 0.0f;
+                stars[i].velM = PowerVec{0.0, 0.0, 0.0, 0.0};
+                stars[i].relLum = 0.0f;
+            }
             return -1;
         }
         std::fprintf(stderr, "%5d star objects from [%s]\n", n, fileNames[f]);
@@ -142,8 +145,14 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
 
     if (bvColorMap || spColorMap)
         applyColorMap();
-    computeStarVelocities(0);
-    resetPtSize();
+    // The catalogue records have their velocities, and their relative luminosities when the
+    // reference is fixed, from the reader.
+    if (withSun)
+        setStarVelocityM(stars[0], params.LSR_KM);
+    if (rescaleMode != 2)
+        resetPtSize();
+    else if (withSun)
+        stars[0].relLum = stars[0].lum / refLum;
     updateStarPositions();
     updateZRangeIndex();
     updatePtTables();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/vec.h"
+#include "starlist/starfile.h"
 #include "starlist/starlist.h"
 
 namespace {
@@ -23,16 +24,18 @@ void perpendicularTo(const double d[3], double out[3])
 }
 }  // namespace
 
+void setStarVelocityM(StarObj& s, const double lsr[3])
+{
+    s.velM.x = (s.vel[0] + lsr[0]) * kKmPerSecToMetresPerYear;
+    s.velM.y = (s.vel[1] + lsr[1]) * kKmPerSecToMetresPerYear;
+    s.velM.z = (s.vel[2] + lsr[2]) * kKmPerSecToMetresPerYear;
+    s.velM.p = 0.0;
+}
+
 void StarList::computeStarVelocities(int updatePositions)
 {
-    const double* lsr = params.LSR_KM;
-    for (int i = 0; i < numStars; ++i) {
-        StarObj& s = stars[i];
-        s.velM.x = (s.vel[0] + lsr[0]) * kKmPerSecToMetresPerYear;
-        s.velM.y = (s.vel[1] + lsr[1]) * kKmPerSecToMetresPerYear;
-        s.velM.z = (s.vel[2] + lsr[2]) * kKmPerSecToMetresPerYear;
-        s.velM.p = 0.0;
-    }
+    for (int i = 0; i < numStars; ++i)
+        setStarVelocityM(stars[i], params.LSR_KM);
     if (updatePositions)
         updateStarPositions();
 }
