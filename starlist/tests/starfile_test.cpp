@@ -441,7 +441,7 @@ TEST(StarFiles, SunStaysFirstAndLaterFileWinsTies)
 TEST(StarFiles, RefusedFileLeavesEarlierRecords)
 {
     TempDir dir;
-    std::string good = dir.write("good.star", "NUM_STARS 1\nSIZE 1 16\n1 0 0\n");
+    std::string good = dir.write("good.star", "NUM_STARS 1\nSIZE 1 16\n1 0 0 0.1 10 20 30 0 0 0 0.5 2\n");
     std::string bad = dir.write("bad.star", "NUM_STARS 2\nSIZE 1 16\n1 0 0\n1 0 0 1 1\n");
     std::vector<char*> names = {const_cast<char*>(good.c_str()), const_cast<char*>(bad.c_str())};
     StarList list;
@@ -451,6 +451,13 @@ TEST(StarFiles, RefusedFileLeavesEarlierRecords)
     std::string err = GetCapturedStderr();
     EXPECT_NE(err.find("This data line is of invalid data format!"), std::string::npos);
     EXPECT_EQ(list.numStars, 2);
+    // Nothing derived stays on the good file's star, though the reader sets some of it.
+    const StarObj& s = list.stars[1];
+    EXPECT_EQ(s.relAbsMag, 0.0f);
+    EXPECT_EQ(s.relLum, 0.0f);
+    EXPECT_EQ(s.velM.x, 0.0);
+    EXPECT_EQ(s.velM.y, 0.0);
+    EXPECT_EQ(s.velM.z, 0.0);
     EXPECT_EQ(openFdCount(), fds);
 }
 
