@@ -358,6 +358,41 @@ void permuteRecords(StarObj* recs, std::uint32_t* from, int n)
     }
 }
 
+// Sorts e[0..n) by key, keeping the order of equal keys, with scratch of n entries: a least
+// significant digit first radix sort, 11 bits a pass. A pass whose digit is the same for all
+// keys (the high bits of distances of one range) is left out.
+void radixSortEntries(SortEntry* e, SortEntry* scratch, int n)
+{
+    constexpr int kBits = 11;
+    constexpr int kPasses = (64 + kBits - 1) / kBits;
+    constexpr std::uint32_t kMask = (1u << kBits) - 1;
+    std::vector<std::uint32_t> count(std::size_t(kPasses) << kBits, 0);
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t key = e[i].key;
+        for (int d = 0; d < kPasses; ++d)
+            ++count[(std::size_t(d) << kBits) + ((key >> (d * kBits)) & kMask)];
+    }
+    SortEntry* from = e;
+    SortEntry* to = scratch;
+    for (int d = 0; d < kPasses; ++d) {
+        std::uint32_t* c = &count[std::size_t(d) << kBits];
+        const std::uint64_t digit0 = (from[0].key >> (d * kBits)) & kMask;
+        if (c[digit0] == std::uint32_t(n))
+            continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t b = 0; b <= kMask; ++b) {
+            const std::uint32_t k = c[b];
+            c[b] = at;
+            at += k;
+        }
+        for (int i = 0; i < n; ++i)
+            to[c[(from[i].key >> (d * kBits)) & kMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != e)
+        std::memcpy(e, from, sizeof(SortEntry) * std::size_t(n));
+}
+
 }  // namespace
 
 void sortStarRecords(StarList& list, StarObj* recs, int n)
@@ -366,16 +401,16 @@ void sortStarRecords(StarList& list, StarObj* recs, int n)
         return;
     // Sorting moves (key, index) pairs; each record then moves once into its place.
     auto* e = static_cast<SortEntry*>(list.allocFn(sizeof(SortEntry) * std::size_t(n)));
-    if (!e) {
+    auto* scratch = e ? static_cast<SortEntry*>(list.allocFn(sizeof(SortEntry) * std::size_t(n))) : nullptr;
+    if (!scratch) {
         std::fprintf(stderr, "Error allocating memory to outObj (sortStarObj)\n");
         fatalExit(1);
     }
     for (int i = 0; i < n; ++i)
         e[i] = SortEntry{distanceKey(recs[i].pos.p), std::uint32_t(i)};
-    // The index as second key keeps equal distances in their order.
-    std::sort(e, e + n, [](const SortEntry& a, const SortEntry& b) {
-        return a.key < b.key || (a.key == b.key && a.from < b.from);
-    });
+    // Stable, from entries in index order: equal distances keep their order.
+    radixSortEntries(e, scratch, n);
+    list.freeFn(scratch);
     // The permutation walks the sorted indices at random: packed, they stay in the cache.
     auto* from = static_cast<std::uint32_t*>(list.allocFn(sizeof(std::uint32_t) * std::size_t(n)));
     if (!from) {

@@ -488,6 +488,42 @@ TEST(StarFiles, SortsAnyOrderKeepingEqualDistancesInFileOrder)
     }
 }
 
+// A file far out of order, with runs of equal distances, distances on both sides of a power of
+// two, a zero position and undefined distances: the table is in the order of a stable sort of
+// the records as read, an undefined distance last.
+TEST(StarFiles, LargeShuffledFileSortsLikeAStableSortOfItsRecords)
+{
+    TempDir dir;
+    seedRandom(5);
+    const int n = 5000;
+    std::string text = "NUM_STARS " + std::to_string(n) + "\nSIZE 1 15\n";
+    for (int i = 0; i < n; ++i) {
+        const unsigned pick = nextRandom() % 100;
+        std::string x = pick == 0 ? "nan" : pick == 1 ? "0" : pick < 50 ? std::to_string(1 + nextRandom() % 40)
+                                                                          : std::to_string(randUnit() * 400);
+        text += x + " 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 G 2 V " + std::to_string(i) + " 0 s\n";
+    }
+    std::string file = dir.write("big.star", text);
+    StarList list;
+    int count = 0;
+    CaptureStderr();
+    StarObj* asRead = list.readStarObj(file.c_str(), &count, false);
+    ASSERT_NE(asRead, nullptr);
+    ASSERT_EQ(count, n);
+    std::vector<int> idx(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        idx[std::size_t(i)] = i;
+    auto key = [&](int i) { return std::isnan(asRead[i].pos.p) ? HUGE_VAL : asRead[i].pos.p; };
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return key(a) < key(b); });
+    list.freeFn(asRead);
+    char* names[] = {const_cast<char*>(file.c_str())};
+    ASSERT_EQ(list.readStarFiles(1, names, 0, false), 1);
+    GetCapturedStderr();
+    ASSERT_EQ(list.numStars, n);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(list.stars[i].hd, idx[std::size_t(i)]) << i;
+}
+
 TEST(StarFiles, FindByLogDistance)
 {
     StarList list;
