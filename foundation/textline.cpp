@@ -44,6 +44,92 @@ bool readDataTextLine(std::FILE* fp, char* buf, int size, int* lineNo)
     return false;
 }
 
+namespace {
+constexpr std::size_t kBlockSize = 1 << 18;
+}
+
+TextLineReader::TextLineReader(std::FILE* fp) : fp_(fp), buf_(new char[kBlockSize + 1]) {}
+
+TextLineReader::~TextLineReader()
+{
+    delete[] buf_;
+}
+
+// Moves the start of a line not yet ended to the front and reads behind it; false at the end
+// of the stream.
+bool TextLineReader::refill()
+{
+    if (eof_)
+        return false;
+    std::memmove(buf_, buf_ + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    const std::size_t got = std::fread(buf_ + end_, 1, kBlockSize - end_, fp_);
+    end_ += got;
+    eof_ = got == 0;
+    return got > 0;
+}
+
+// The line as readTextLine leaves it: its first kTextLineSize-1 characters, up to a NUL in them,
+// without a last carriage return. line[length] is writable.
+const char* TextLineReader::finish(char* line, std::size_t length, int* lineNo)
+{
+    if (length > std::size_t(kTextLineSize - 1))
+        length = kTextLineSize - 1;
+    line[length] = '\0';
+    const std::size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] == '\r')
+        line[n - 1] = '\0';
+    if (lineNo)
+        ++*lineNo;
+    return line;
+}
+
+const char* TextLineReader::next(int* lineNo)
+{
+    for (;;) {
+        char* start = buf_ + pos_;
+        const std::size_t avail = end_ - pos_;
+        if (char* nl = static_cast<char*>(std::memchr(start, '\n', avail))) {
+            pos_ += std::size_t(nl - start) + 1;
+            return finish(start, std::size_t(nl - start), lineNo);
+        }
+        if (avail >= std::size_t(kTextLineSize - 1)) {
+            // Only the start of an overlong line is kept; the rest, up to its line end, goes.
+            std::memcpy(longLine_, start, kTextLineSize - 1);
+            pos_ = end_;
+            for (;;) {
+                if (!refill())
+                    break;
+                if (char* nl = static_cast<char*>(std::memchr(buf_, '\n', end_))) {
+                    pos_ = std::size_t(nl - buf_) + 1;
+                    break;
+                }
+                pos_ = end_;
+            }
+            return finish(longLine_, kTextLineSize - 1, lineNo);
+        }
+        if (!refill()) {
+            // The last line without a line break, or nothing left.
+            if (pos_ == end_)
+                return nullptr;
+            start = buf_ + pos_;
+            const std::size_t length = end_ - pos_;
+            pos_ = end_;
+            return finish(start, length, lineNo);
+        }
+    }
+}
+
+const char* TextLineReader::nextData(int* lineNo)
+{
+    while (const char* line = next(lineNo)) {
+        if (!isBlankText(line) && !isCommentText(line))
+            return line;
+    }
+    return nullptr;
+}
+
 bool isCommentText(const char* s)
 {
     while (*s && isTextSpace(*s))

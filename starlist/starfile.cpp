@@ -7,6 +7,7 @@
 
 #include "foundation/fatal.h"
 #include "foundation/fileptr.h"
+#include "foundation/textline.h"
 #include "foundation/vec.h"
 #include "platform/memory.h"
 #include "starlist/datafile.h"
@@ -116,15 +117,15 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         return nullptr;
     }
 
-    char line[kTextLineSize];
+    char head[kTextLineSize];
     char word[kTextLineSize];
     int lineNo = 0;
 
-    if (!readTextLine(fp.get(), line, kTextLineSize, &lineNo))
-        line[0] = '\0';
+    if (!readTextLine(fp.get(), head, kTextLineSize, &lineNo))
+        head[0] = '\0';
     lineNo = 1;
     int n = 0;
-    int got = std::sscanf(line, "%511s %d", word, &n);
+    int got = std::sscanf(head, "%511s %d", word, &n);
     if (got < 1 || std::strcmp(word, "NUM_STARS") != 0) {
         if (!quiet) {
             std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
@@ -140,11 +141,11 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         return nullptr;
     }
 
-    if (!readTextLine(fp.get(), line, kTextLineSize, &lineNo))
-        line[0] = '\0';
+    if (!readTextLine(fp.get(), head, kTextLineSize, &lineNo))
+        head[0] = '\0';
     lineNo = 2;
     float scale = 0.0f, logUnit = 0.0f;
-    got = std::sscanf(line, "%511s %f %f", word, &scale, &logUnit);
+    got = std::sscanf(head, "%511s %f %f", word, &scale, &logUnit);
     if (got < 1 || std::strcmp(word, "SIZE") != 0) {
         std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
         std::fprintf(stderr, "\tIdentifier [SIZE] missing, is it a .star file?\n\n");
@@ -173,6 +174,8 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
     bool inOrder = true;
 
     StarLineItems it;
+    TextLineReader lines(fp.get());
+    const char* line = nullptr;
     char shown[kTextLineSize + 1];  // the line as read, with its line break, for messages
     auto showLine = [&]() -> const char* {
         std::snprintf(shown, sizeof shown, "%s\n", line);
@@ -184,7 +187,8 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         s.numPlanets = 0;
         s.planets = nullptr;
 
-        if (readDataLine(fp.get(), line, &lineNo) != 0) {
+        line = lines.nextData(&lineNo);
+        if (!line) {
             std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
             std::fprintf(stderr, "\tThe file ends after %d of its %d star lines!\n\n", i, n);
             return nullptr;
