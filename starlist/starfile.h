@@ -19,6 +19,10 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
 // velM of one record, as computeStarVelocities sets it.
 void setStarVelocityM(StarObj& s, const double lsr[3]);
 
+// updateStarPositions for a table whose records (the Sun apart) have their pos still as the
+// reader left it: the normalised catalogue position is taken from there instead of again.
+void updateReadStarPositions(StarList& list);
+
 // Sorts n records in place by increasing pos.p; equal distances keep their order, and a NaN
 // distance counts as the farthest. Scratch comes from the list's allocFn; a failed allocation
 // ends the process with the message of sortStarObj.

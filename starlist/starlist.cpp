@@ -153,7 +153,7 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
         resetPtSize();
     else if (withSun)
         stars[0].relLum = stars[0].lum / refLum;
-    updateStarPositions();
+    updateReadStarPositions(*this);
     updateZRangeIndex();
     updatePtTables();
     allocBuckets();

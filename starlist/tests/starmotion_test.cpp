@@ -101,6 +101,41 @@ TEST(StarMotion, LsrVelocityMovesStarsAtRest)
     EXPECT_EQ(list.stars[0].pos.x, 0.0);
 }
 
+// The positions set while a catalogue is read are those that updateStarPositions computes from
+// the catalogue positions, bit for bit: at rest and moving, warped or not, for stars at the
+// origin (one with a motion whose zero at rest is -0), one on an axis at a distance of one unit
+// (normalising it changes nothing) and stars with no motion of their own.
+TEST(StarMotion, PositionsAfterReadingAreThoseOfAnUpdate)
+{
+    const std::vector<std::string> lines = {at(0, 0, 0), at(0, 0, 0, -50, 0, 0), at(1, 0, 0), at(0, 0, 1, 5, 0, 0),
+                                            at(3e16, -2e16, 1e15, 12.5, -40, 3), at(-7e15, 4e16, -9e16),
+                                            at(2e17, 1e17, -3e17, 0, 0, 0)};
+    const double warpDir[3] = {0.3, -0.4, 0.5};
+    for (int year : {1991, 1991 + 5000}) {
+        for (bool warp : {false, true}) {
+            for (bool lsrAtRest : {false, true}) {
+                SCOPED_TRACE(testing::Message() << year << " " << warp << " " << lsrAtRest);
+                TempDir dir;
+                StarList list;
+                list.params.starAtYear = year;
+                if (lsrAtRest)
+                    list.params.LSR_KM[0] = list.params.LSR_KM[1] = list.params.LSR_KM[2] = 0.0;
+                if (warp) {
+                    ASSERT_EQ(list.setSphWarp(warpDir, 1.2, 0.6), 1);
+                    list.sphWarpOn();
+                }
+                load(list, dir, lines, 1);
+                std::vector<PowerVec> read(std::size_t(list.numStars));
+                for (int i = 0; i < list.numStars; ++i)
+                    read[std::size_t(i)] = list.stars[i].pos;
+                list.updateStarPositions();
+                for (int i = 0; i < list.numStars; ++i)
+                    EXPECT_EQ(std::memcmp(&read[std::size_t(i)], &list.stars[i].pos, sizeof(PowerVec)), 0) << i;
+            }
+        }
+    }
+}
+
 TEST(StarMotion, RecordZeroNotNamedSunMoves)
 {
     TempDir dir;
