@@ -108,7 +108,7 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
 }
 
 StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withDerived, int* count,
-                         bool* sorted, bool quiet)
+                         bool* sorted, bool quiet, bool withPositions)
 {
     FilePtr fp(openDataFile(file, "rb"));
     if (!fp) {
@@ -172,6 +172,7 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
     RecordGuard guard{table, list.freeFn};
     std::uint64_t lastKey = 0;
     bool inOrder = true;
+    const double dt = double(list.params.starAtYear - list.params.datasetAtYear);
 
     StarLineItems it;
     TextLineReader lines(fp.get());
@@ -284,6 +285,20 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         const std::uint64_t key = distanceKey(s.pos.p);
         inOrder = inOrder && key >= lastKey;
         lastKey = key;
+
+        if (withPositions) {
+            if (inOrder) {
+                moveReadStarPosition(list, s, dt);
+            } else {
+                // The sort compares the positions as read: those moved so far go back.
+                for (int k = 0; k < i; ++k) {
+                    StarObj& r = table[headRoom + k];
+                    r.pos = r.catalogPos;
+                    powerVecNormalize(&r.pos.x);
+                }
+                withPositions = false;
+            }
+        }
     }
 
     *count = n;

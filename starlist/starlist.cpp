@@ -122,12 +122,16 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
         numStars = 1;
     }
 
+    bool positionsSet = false;
     for (int f = 0; f < numFiles; ++f) {
         // The file's records are read behind room for the table, sorted there and merged
         // with the table in place: each record is written once and moved at most once more.
         int n = 0;
         bool sorted = false;
-        StarObj* recs = readStarRecords(*this, fileNames[f], numStars, true, &n, &sorted, quiet);
+        // A single file in order is merged without a comparison: its records take their
+        // current positions in the reader.
+        StarObj* recs = readStarRecords(*this, fileNames[f], numStars, true, &n, &sorted, quiet, numFiles == 1);
+        positionsSet = numFiles == 1 && sorted;
         if (!recs) {
             // The records merged so far stay, without any derived value.
             for (int i = 0; i < numStars; ++i) {
@@ -153,7 +157,8 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
         resetPtSize();
     else if (withSun)
         stars[0].relLum = stars[0].lum / refLum;
-    updateReadStarPositions(*this);
+    if (!positionsSet)
+        updateReadStarPositions(*this);
     updateZRangeIndex();
     updatePtTables();
     allocBuckets();

@@ -86,20 +86,23 @@ void StarList::updateStarPositions()
         updateZRangeIndex();
 }
 
+void moveReadStarPosition(StarList& list, StarObj& s, double dt)
+{
+    const PowerVec move = powerVecScale(s.velM, dt);
+    // The sum of a position and no motion is the position normalised, which the reader left in
+    // pos; it did normalise it when pos differs from the catalogue position.
+    if (!(move.x == 0.0 && move.y == 0.0 && move.z == 0.0) || sameBits(s.pos, s.catalogPos))
+        s.pos = powerVecAdd(s.catalogPos, move);
+    powerVecNormalize(&s.pos.x);
+    if (list.sphwarpOn)
+        warpPosition(list, &s.pos.x);
+}
+
 void updateReadStarPositions(StarList& list)
 {
     const double dt = double(list.params.starAtYear - list.params.datasetAtYear);
-    for (int i = firstMovingRecord(list); i < list.numStars; ++i) {
-        StarObj& s = list.stars[i];
-        const PowerVec move = powerVecScale(s.velM, dt);
-        // The sum of a position and no motion is the position normalised, which the reader
-        // left in pos; it did normalise it when pos differs from the catalogue position.
-        if (!(move.x == 0.0 && move.y == 0.0 && move.z == 0.0) || sameBits(s.pos, s.catalogPos))
-            s.pos = powerVecAdd(s.catalogPos, move);
-        powerVecNormalize(&s.pos.x);
-        if (list.sphwarpOn)
-            warpPosition(list, &s.pos.x);
-    }
+    for (int i = firstMovingRecord(list); i < list.numStars; ++i)
+        moveReadStarPosition(list, list.stars[i], dt);
     if (list.params.zRange_selection.on)
         list.updateZRangeIndex();
 }
