@@ -48,12 +48,7 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 18;
 }
 
-TextLineReader::TextLineReader(std::FILE* fp) : fp_(fp), buf_(new char[kBlockSize + 1]) {}
-
-TextLineReader::~TextLineReader()
-{
-    delete[] buf_;
-}
+TextLineReader::TextLineReader(std::FILE* fp) : fp_(fp), block_(new char[kBlockSize + 1]), buf_(block_.get()) {}
 
 // Moves the start of a line not yet ended to the front and reads behind it; false at the end
 // of the stream.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // The one text-line reader of the system's keyword files, and the one bounded word scanner.
 //
@@ -28,9 +29,6 @@ bool readDataTextLine(std::FILE* fp, char* buf, int size, int* lineNo);
 class TextLineReader {
 public:
     explicit TextLineReader(std::FILE* fp);
-    ~TextLineReader();
-    TextLineReader(const TextLineReader&) = delete;
-    TextLineReader& operator=(const TextLineReader&) = delete;
 
     // The next line as readTextLine puts it in a buffer of kTextLineSize, valid until the next
     // call; null where readTextLine returns false.
@@ -43,6 +41,7 @@ private:
     const char* finish(char* line, std::size_t length, int* lineNo);
 
     std::FILE* fp_;
+    std::unique_ptr<char[]> block_;
     char* buf_;
     std::size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
