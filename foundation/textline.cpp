@@ -62,17 +62,25 @@ bool TextLineReader::refill()
     const std::size_t got = std::fread(buf_ + end_, 1, kBlockSize - end_, fp_);
     end_ += got;
     eof_ = got == 0;
+    seekNul();
     return got > 0;
+}
+
+// A NUL is rare in a text file: looking for it once a block spares a strlen for every line.
+void TextLineReader::seekNul()
+{
+    const void* at = std::memchr(buf_ + pos_, '\0', end_ - pos_);
+    nul_ = at ? std::size_t(static_cast<const char*>(at) - buf_) : end_;
 }
 
 // The line as readTextLine leaves it: its first kTextLineSize-1 characters, up to a NUL in them,
 // without a last carriage return. line[length] is writable.
-const char* TextLineReader::finish(char* line, std::size_t length, int* lineNo)
+const char* TextLineReader::finish(char* line, std::size_t length, bool mayHoldNul, int* lineNo)
 {
     if (length > std::size_t(kTextLineSize - 1))
         length = kTextLineSize - 1;
     line[length] = '\0';
-    const std::size_t n = std::strlen(line);
+    const std::size_t n = mayHoldNul ? std::strlen(line) : length;
     if (n > 0 && line[n - 1] == '\r')
         line[n - 1] = '\0';
     if (lineNo)
@@ -83,11 +91,14 @@ const char* TextLineReader::finish(char* line, std::size_t length, int* lineNo)
 const char* TextLineReader::next(int* lineNo)
 {
     for (;;) {
+        if (nul_ < pos_)
+            seekNul();
         char* start = buf_ + pos_;
         const std::size_t avail = end_ - pos_;
         if (char* nl = static_cast<char*>(std::memchr(start, '\n', avail))) {
-            pos_ += std::size_t(nl - start) + 1;
-            return finish(start, std::size_t(nl - start), lineNo);
+            const std::size_t lineEnd = std::size_t(nl - buf_);
+            pos_ = lineEnd + 1;
+            return finish(start, std::size_t(nl - start), nul_ < lineEnd, lineNo);
         }
         if (avail >= std::size_t(kTextLineSize - 1)) {
             // Only the start of an overlong line is kept; the rest, up to its line end, goes.
@@ -102,7 +113,7 @@ const char* TextLineReader::next(int* lineNo)
                 }
                 pos_ = end_;
             }
-            return finish(longLine_, kTextLineSize - 1, lineNo);
+            return finish(longLine_, kTextLineSize - 1, true, lineNo);
         }
         if (!refill()) {
             // The last line without a line break, or nothing left.
@@ -111,7 +122,7 @@ const char* TextLineReader::next(int* lineNo)
             start = buf_ + pos_;
             const std::size_t length = end_ - pos_;
             pos_ = end_;
-            return finish(start, length, lineNo);
+            return finish(start, length, nul_ < end_, lineNo);
         }
     }
 }

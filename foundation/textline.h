@@ -38,12 +38,14 @@ public:
 
 private:
     bool refill();
-    const char* finish(char* line, std::size_t length, int* lineNo);
+    void seekNul();
+    const char* finish(char* line, std::size_t length, bool mayHoldNul, int* lineNo);
 
     std::FILE* fp_;
     std::unique_ptr<char[]> block_;
     char* buf_;
     std::size_t pos_ = 0, end_ = 0;
+    std::size_t nul_ = 0;  // the first NUL at or after pos_ in the block, or end_
     bool eof_ = false;
     char longLine_[kTextLineSize];
 };
