@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // The one text-line reader of the system's keyword files, and the one bounded word scanner.
 //
@@ -21,6 +22,33 @@ bool readTextLine(std::FILE* fp, char* buf, int size, int* lineNo);
 // Reads lines until one that is neither blank nor a comment; counts every line read.
 // Returns false at end of file.
 bool readDataTextLine(std::FILE* fp, char* buf, int size, int* lineNo);
+
+// The lines of readTextLine and readDataTextLine with a buffer of kTextLineSize, read in large
+// blocks: for a long file read from start to end, without a library call per line. The reader
+// reads ahead, so the stream's position afterwards is not the end of the last line returned.
+class TextLineReader {
+public:
+    explicit TextLineReader(std::FILE* fp);
+
+    // The next line as readTextLine puts it in a buffer of kTextLineSize, valid until the next
+    // call; null where readTextLine returns false.
+    const char* next(int* lineNo);
+    // The next line that is neither blank nor a comment, as readDataTextLine has it.
+    const char* nextData(int* lineNo);
+
+private:
+    bool refill();
+    void seekNul();
+    const char* finish(char* line, std::size_t length, bool mayHoldNul, int* lineNo);
+
+    std::FILE* fp_;
+    std::unique_ptr<char[]> block_;
+    char* buf_;
+    std::size_t pos_ = 0, end_ = 0;
+    std::size_t nul_ = 0;  // the first NUL at or after pos_ in the block, or end_
+    bool eof_ = false;
+    char longLine_[kTextLineSize];
+};
 
 // White space: space, tab, line feed, vertical tab, form feed, carriage return.
 bool isTextSpace(char c);

@@ -8,7 +8,9 @@
 #include "foundation/binio.h"
 #include "foundation/fatal.h"
 #include "foundation/fileptr.h"
+#include "foundation/textline.h"
 #include "foundation/vec.h"
+#include "platform/memory.h"
 #include "starlist/datafile.h"
 #include "starlist/starfile.h"
 #include "starlist/starline.h"
@@ -109,8 +111,8 @@ StarObj* StarList::readStarObj(const char* file, int* count, bool quiet)
     return readStarRecords(*this, file, 0, false, count, &sorted, quiet);
 }
 
-StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withRelAbsMag, int* count,
-                         bool* sorted, bool quiet)
+StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withDerived, int* count,
+                         bool* sorted, bool quiet, bool withPositions)
 {
     FilePtr fp(openDataFile(file, "rb"));
     if (!fp) {
@@ -119,15 +121,15 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         return nullptr;
     }
 
-    char line[kTextLineSize];
+    char head[kTextLineSize];
     char word[kTextLineSize];
     int lineNo = 0;
 
-    if (!readTextLine(fp.get(), line, kTextLineSize, &lineNo))
-        line[0] = '\0';
+    if (!readTextLine(fp.get(), head, kTextLineSize, &lineNo))
+        head[0] = '\0';
     lineNo = 1;
     int n = 0;
-    int got = std::sscanf(line, "%511s %d", word, &n);
+    int got = std::sscanf(head, "%511s %d", word, &n);
     if (got < 1 || std::strcmp(word, "NUM_STARS") != 0) {
         if (!quiet) {
             std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
@@ -143,11 +145,11 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         return nullptr;
     }
 
-    if (!readTextLine(fp.get(), line, kTextLineSize, &lineNo))
-        line[0] = '\0';
+    if (!readTextLine(fp.get(), head, kTextLineSize, &lineNo))
+        head[0] = '\0';
     lineNo = 2;
     float scale = 0.0f, logUnit = 0.0f;
-    got = std::sscanf(line, "%511s %f %f", word, &scale, &logUnit);
+    got = std::sscanf(head, "%511s %f %f", word, &scale, &logUnit);
     if (got < 1 || std::strcmp(word, "SIZE") != 0) {
         std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
         std::fprintf(stderr, "\tIdentifier [SIZE] missing, is it a .star file?\n\n");
@@ -173,11 +175,16 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         std::fprintf(stderr, "Error (StarList::readStarObj) allocating memory [%d] to obj.\n", clampToInt(bytes));
         return nullptr;
     }
+    // Every record is written below: its pages come in with one call, not a fault each.
+    platformPrefaultForWrite(table, sizeof(StarObj) * std::size_t(headRoom + std::max(cap, 1)));
     RecordGuard guard{table, list.freeFn};
     std::uint64_t lastKey = 0;
     bool inOrder = true;
+    const double dt = double(list.params.starAtYear) - double(list.params.datasetAtYear);
 
     StarLineItems it;
+    TextLineReader lines(fp.get());
+    const char* line = nullptr;
     char shown[kTextLineSize + 1];  // the line as read, with its line break, for messages
     auto showLine = [&]() -> const char* {
         std::snprintf(shown, sizeof shown, "%s\n", line);
@@ -186,7 +193,8 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
     for (int i = 0; i < n; ++i) {
         // Past the table the file has ended: the bytes left could hold no more star lines (a
         // file that grew while it was read is refused the same way).
-        if (readDataLine(fp.get(), line, &lineNo) != 0 || i == cap) {
+        line = lines.nextData(&lineNo);
+        if (!line || i == cap) {
             std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);
             std::fprintf(stderr, "\tThe file ends after %d of its %d star lines!\n\n", i, n);
             return nullptr;
@@ -276,12 +284,30 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
 
         const float relAbsMag = -2.5f * std::log10(s.lum);
         s.absVMag = items >= 4 ? list.apparentMag(relAbsMag, float(s.pos.p)) : 0.0f;
-        if (withRelAbsMag)
+        if (withDerived) {
             s.relAbsMag = relAbsMag;
+            setStarVelocityM(s, list.params.LSR_KM);
+            if (list.rescaleMode == 2)
+                s.relLum = s.lum / list.refLum;
+        }
 
         const std::uint64_t key = distanceKey(s.pos.p);
         inOrder = inOrder && key >= lastKey;
         lastKey = key;
+
+        if (withPositions) {
+            if (inOrder) {
+                moveReadStarPosition(list, s, dt);
+            } else {
+                // The sort compares the positions as read: those moved so far go back.
+                for (int k = 0; k < i; ++k) {
+                    StarObj& r = table[headRoom + k];
+                    r.pos = r.catalogPos;
+                    powerVecNormalize(&r.pos.x);
+                }
+                withPositions = false;
+            }
+        }
     }
 
     *count = n;
@@ -360,6 +386,41 @@ void permuteRecords(StarObj* recs, std::uint32_t* from, int n)
     }
 }
 
+// Sorts e[0..n) by key, keeping the order of equal keys, with scratch of n entries: a least
+// significant digit first radix sort, 11 bits a pass. A pass whose digit is the same for all
+// keys (the high bits of distances of one range) is left out.
+void radixSortEntries(SortEntry* e, SortEntry* scratch, int n)
+{
+    constexpr int kBits = 11;
+    constexpr int kPasses = (64 + kBits - 1) / kBits;
+    constexpr std::uint32_t kMask = (1u << kBits) - 1;
+    std::vector<std::uint32_t> count(std::size_t(kPasses) << kBits, 0);
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t key = e[i].key;
+        for (int d = 0; d < kPasses; ++d)
+            ++count[(std::size_t(d) << kBits) + ((key >> (d * kBits)) & kMask)];
+    }
+    SortEntry* from = e;
+    SortEntry* to = scratch;
+    for (int d = 0; d < kPasses; ++d) {
+        std::uint32_t* c = &count[std::size_t(d) << kBits];
+        const std::uint64_t digit0 = (from[0].key >> (d * kBits)) & kMask;
+        if (c[digit0] == std::uint32_t(n))
+            continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t b = 0; b <= kMask; ++b) {
+            const std::uint32_t k = c[b];
+            c[b] = at;
+            at += k;
+        }
+        for (int i = 0; i < n; ++i)
+            to[c[(from[i].key >> (d * kBits)) & kMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != e)
+        std::memcpy(e, from, sizeof(SortEntry) * std::size_t(n));
+}
+
 }  // namespace
 
 void sortStarRecords(StarList& list, StarObj* recs, int n)
@@ -368,16 +429,16 @@ void sortStarRecords(StarList& list, StarObj* recs, int n)
         return;
     // Sorting moves (key, index) pairs; each record then moves once into its place.
     auto* e = static_cast<SortEntry*>(list.allocFn(sizeof(SortEntry) * std::size_t(n)));
-    if (!e) {
+    auto* scratch = e ? static_cast<SortEntry*>(list.allocFn(sizeof(SortEntry) * std::size_t(n))) : nullptr;
+    if (!scratch) {
         std::fprintf(stderr, "Error allocating memory to outObj (sortStarObj)\n");
         fatalExit(1);
     }
     for (int i = 0; i < n; ++i)
         e[i] = SortEntry{distanceKey(recs[i].pos.p), std::uint32_t(i)};
-    // The index as second key keeps equal distances in their order.
-    std::sort(e, e + n, [](const SortEntry& a, const SortEntry& b) {
-        return a.key < b.key || (a.key == b.key && a.from < b.from);
-    });
+    // Stable, from entries in index order: equal distances keep their order.
+    radixSortEntries(e, scratch, n);
+    list.freeFn(scratch);
     // The permutation walks the sorted indices at random: packed, they stay in the cache.
     auto* from = static_cast<std::uint32_t*>(list.allocFn(sizeof(std::uint32_t) * std::size_t(n)));
     if (!from) {

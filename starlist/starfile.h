@@ -9,11 +9,24 @@ class StarList;
 
 // Reads a catalogue like readStarObj, into a new array (from the list's allocFn) that has
 // headRoom unused records in front of the file's *count records. *sorted tells whether the file
-// was in order of distance already. withRelAbsMag also sets each record's relAbsMag, as the table
-// has it, from the logarithm the reader takes anyway. Null on any failure, after the same
-// messages.
-StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withRelAbsMag, int* count,
-                         bool* sorted, bool quiet);
+// was in order of distance already. withDerived also sets what the table derives from each record
+// and nothing else: relAbsMag (from the logarithm the reader takes anyway), velM, and relLum when
+// the reference is the fixed refLum; the record is in the cache then, not on a later pass. Null on
+// any failure, after the same messages.
+// withPositions (for a table of no catalogue record yet, whose records will not be compared by
+// distance again) also moves the records of a file in order to their current positions, as
+// updateReadStarPositions would; a file found out of order keeps the positions as read.
+StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool withDerived, int* count,
+                         bool* sorted, bool quiet, bool withPositions = false);
+
+// velM of one record, as computeStarVelocities sets it.
+void setStarVelocityM(StarObj& s, const double lsr[3]);
+
+// updateStarPositions for a table whose records (the Sun apart) have their pos still as the
+// reader left it: the normalised catalogue position is taken from there instead of again.
+void updateReadStarPositions(StarList& list);
+// The same for one such record, dt years after the catalogue's epoch.
+void moveReadStarPosition(StarList& list, StarObj& s, double dt);
 
 // Sorts n records in place by increasing pos.p; equal distances keep their order, and a NaN
 // distance counts as the farthest. Scratch comes from the list's allocFn; a failed allocation

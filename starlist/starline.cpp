@@ -12,12 +12,17 @@
 // of ten q, and w * 10^q is rounded once, exactly as the formatted reading rounds. Any item that
 // is not that simple (a hexadecimal number, "inf", a number glued to the next, one out of range)
 // hands the whole line to sscanf itself.
+//
+// The conversions of an item are inlined into the scan of the line (KEL_INLINE): it is most of
+// the time a catalogue takes to read, and a call per item would hold the next item back.
 
 // One rounding per operation is what makes the conversions exact.
 static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round to their own precision");
 #ifdef __FAST_MATH__
 #error "the star-line scan needs IEEE arithmetic"
 #endif
+
+#define KEL_INLINE inline __attribute__((always_inline))
 
 namespace {
 
@@ -81,12 +86,32 @@ bool libraryMagnitude(const Decimal& n, T* out)
     return res.ec == std::errc() && res.ptr == n.end;
 }
 
+// -v when neg, by its sign bit alone: a branch on the sign of coordinates and velocities
+// would be mispredicted for every other item.
+inline double negatedIf(bool neg, double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    b ^= std::uint64_t(neg) << 63;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+inline float negatedIf(bool neg, float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    b ^= std::uint32_t(neg) << 31;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
 inline bool toDouble(const Decimal& n, double* out)
 {
     double v;
     if (!exactMagnitude(n, &v) && !libraryMagnitude(n, &v))
         return false;
-    *out = n.neg ? -v : v;
+    *out = negatedIf(n.neg, v);
     return true;
 }
 
@@ -104,7 +129,7 @@ inline float bitsFloat(std::uint32_t b)
     return f;
 }
 
-inline bool toFloat(const Decimal& n, float* out)
+KEL_INLINE bool toFloat(const Decimal& n, float* out)
 {
     float f;
     double d;
@@ -127,13 +152,13 @@ inline bool toFloat(const Decimal& n, float* out)
     } else if (!libraryMagnitude(n, &f)) {
         return false;
     }
-    *out = n.neg ? -f : f;
+    *out = negatedIf(n.neg, f);
     return true;
 }
 
 // Reads a plain decimal [+-]digits[.digits][(e|E)[+-]digits] at p and returns where it ends,
 // or null when p holds none (a lone sign or point, an exponent without digits).
-const char* scanDecimal(const char* p, Decimal* out)
+KEL_INLINE const char* scanDecimal(const char* p, Decimal* out)
 {
     // Without a branch: the signs of coordinates and velocities are not predictable.
     const bool neg = *p == '-';
@@ -191,7 +216,7 @@ inline bool readDouble(const char*& p, double* out)
     return true;
 }
 
-inline bool readFloat(const char*& p, float* out)
+KEL_INLINE bool readFloat(const char*& p, float* out)
 {
     Decimal n;
     const char* end = scanDecimal(p, &n);

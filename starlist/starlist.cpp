@@ -122,16 +122,23 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
         numStars = 1;
     }
 
+    bool positionsSet = false;
     for (int f = 0; f < numFiles; ++f) {
         // The file's records are read behind room for the table, sorted there and merged
         // with the table in place: each record is written once and moved at most once more.
         int n = 0;
         bool sorted = false;
-        StarObj* recs = readStarRecords(*this, fileNames[f], numStars, true, &n, &sorted, quiet);
+        // A single file in order is merged without a comparison: its records take their
+        // current positions in the reader.
+        StarObj* recs = readStarRecords(*this, fileNames[f], numStars, true, &n, &sorted, quiet, numFiles == 1);
+        positionsSet = numFiles == 1 && sorted;
         if (!recs) {
             // The records merged so far stay, without any derived value.
-            for (int i = 0; i < numStars; ++i)
+            for (int i = 0; i < numStars; ++i) {
                 stars[i].relAbsMag = 0.0f;
+                stars[i].velM = PowerVec{0.0, 0.0, 0.0, 0.0};
+                stars[i].relLum = 0.0f;
+            }
             return -1;
         }
         std::fprintf(stderr, "%5d star objects from [%s]\n", n, fileNames[f]);
@@ -142,9 +149,16 @@ int StarList::readStarFiles(int numFiles, char** fileNames, int inWithSun, bool 
 
     if (bvColorMap || spColorMap)
         applyColorMap();
-    computeStarVelocities(0);
-    resetPtSize();
-    updateStarPositions();
+    // The catalogue records have their velocities, and their relative luminosities when the
+    // reference is fixed, from the reader.
+    if (withSun)
+        setStarVelocityM(stars[0], params.LSR_KM);
+    if (rescaleMode != 2)
+        resetPtSize();
+    else if (withSun)
+        stars[0].relLum = stars[0].lum / refLum;
+    if (!positionsSet)
+        updateReadStarPositions(*this);
     updateZRangeIndex();
     updatePtTables();
     allocBuckets();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/vec.h"
+#include "starlist/starfile.h"
 #include "starlist/starlist.h"
 
 namespace {
@@ -23,46 +24,87 @@ void perpendicularTo(const double d[3], double out[3])
 }
 }  // namespace
 
+void setStarVelocityM(StarObj& s, const double lsr[3])
+{
+    s.velM.x = (s.vel[0] + lsr[0]) * kKmPerSecToMetresPerYear;
+    s.velM.y = (s.vel[1] + lsr[1]) * kKmPerSecToMetresPerYear;
+    s.velM.z = (s.vel[2] + lsr[2]) * kKmPerSecToMetresPerYear;
+    s.velM.p = 0.0;
+}
+
 void StarList::computeStarVelocities(int updatePositions)
 {
-    const double* lsr = params.LSR_KM;
-    for (int i = 0; i < numStars; ++i) {
-        StarObj& s = stars[i];
-        s.velM.x = (s.vel[0] + lsr[0]) * kKmPerSecToMetresPerYear;
-        s.velM.y = (s.vel[1] + lsr[1]) * kKmPerSecToMetresPerYear;
-        s.velM.z = (s.vel[2] + lsr[2]) * kKmPerSecToMetresPerYear;
-        s.velM.p = 0.0;
-    }
+    for (int i = 0; i < numStars; ++i)
+        setStarVelocityM(stars[i], params.LSR_KM);
     if (updatePositions)
         updateStarPositions();
 }
 
+namespace {
+
+// Bends the normalised position u of a record toward the warp direction as the warp asks.
+void warpPosition(StarList& list, double* u)
+{
+    const double* dir = list.sphwarpDir;
+    const double a = std::acos(std::clamp(dot3(u, dir), -1.0, 1.0));
+    if (a <= 1e-7)
+        return;
+    const double warped = list.callSphWarpHook(a);
+    double across[3], w[3];
+    cross3(dir, u, across);
+    cross3(across, dir, w);
+    if (!normalize3(w))
+        perpendicularTo(dir, w);
+    for (int k = 0; k < 3; ++k)
+        u[k] = w[k] * std::sin(warped) + dir[k] * std::cos(warped);
+    normalize3(u);
+}
+
+int firstMovingRecord(const StarList& list)
+{
+    return (list.withSun && list.numStars > 0 && std::strcmp(list.stars[0].name, "Sun") == 0) ? 1 : 0;
+}
+
+bool sameBits(const PowerVec& a, const PowerVec& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
 void StarList::updateStarPositions()
 {
-    const int first = (withSun && numStars > 0 && std::strcmp(stars[0].name, "Sun") == 0) ? 1 : 0;
     const double dt = double(params.starAtYear) - double(params.datasetAtYear);  // any two years of a file
-    for (int i = first; i < numStars; ++i) {
+    for (int i = firstMovingRecord(*this); i < numStars; ++i) {
         StarObj& s = stars[i];
         s.pos = powerVecAdd(s.catalogPos, powerVecScale(s.velM, dt));
         powerVecNormalize(&s.pos.x);
-        if (!sphwarpOn)
-            continue;
-        double* u = &s.pos.x;
-        const double a = std::acos(std::clamp(dot3(u, sphwarpDir), -1.0, 1.0));
-        if (a <= 1e-7)
-            continue;
-        const double warped = callSphWarpHook(a);
-        double across[3], w[3];
-        cross3(sphwarpDir, u, across);
-        cross3(across, sphwarpDir, w);
-        if (!normalize3(w))
-            perpendicularTo(sphwarpDir, w);
-        for (int k = 0; k < 3; ++k)
-            u[k] = w[k] * std::sin(warped) + sphwarpDir[k] * std::cos(warped);
-        normalize3(u);
+        if (sphwarpOn)
+            warpPosition(*this, &s.pos.x);
     }
     if (params.zRange_selection.on)
         updateZRangeIndex();
+}
+
+void moveReadStarPosition(StarList& list, StarObj& s, double dt)
+{
+    const PowerVec move = powerVecScale(s.velM, dt);
+    // The sum of a position and no motion is the position normalised, which the reader left in
+    // pos; it did normalise it when pos differs from the catalogue position.
+    if (!(move.x == 0.0 && move.y == 0.0 && move.z == 0.0) || sameBits(s.pos, s.catalogPos))
+        s.pos = powerVecAdd(s.catalogPos, move);
+    powerVecNormalize(&s.pos.x);
+    if (list.sphwarpOn)
+        warpPosition(list, &s.pos.x);
+}
+
+void updateReadStarPositions(StarList& list)
+{
+    const double dt = double(list.params.starAtYear) - double(list.params.datasetAtYear);
+    for (int i = firstMovingRecord(list); i < list.numStars; ++i)
+        moveReadStarPosition(list, list.stars[i], dt);
+    if (list.params.zRange_selection.on)
+        list.updateZRangeIndex();
 }
 
 void StarList::setStarAtYear(int year)

@@ -235,9 +235,9 @@ void StarList::drawStarVelocities(double scale, double years, int showErrors, do
     glDepthMask(GL_FALSE);
 
     // The crosses show the error of the motion from the catalogue's year to the shown one.
-    const int delta = params.starAtYear - params.datasetAtYear;
-    const bool withCross = showErrors && delta != 0;
-    const double errorYears = double(delta) * errorScale;
+    const double delta = double(params.starAtYear) - double(params.datasetAtYear);  // any two years
+    const bool withCross = showErrors && delta != 0.0;
+    const double errorYears = delta * errorScale;
 
     int lo, hi;
     recordRange(*this, &lo, &hi);

@@ -88,6 +88,64 @@ TEST(TextLine, DataLinesSkipCommentsAndBlanksButCountThem)
     std::fclose(fp);
 }
 
+// The block reader against readTextLine and readDataTextLine: the same lines and line counts on
+// texts made of every kind of line edge, many of them long enough to cross the block boundaries.
+TEST(TextLine, BlockReaderReadsTheLinesOfTheLineReader)
+{
+    std::vector<std::string> texts = {"", "a", "a\n", "\n\n", "a\r\nlast\r", "x\ry\n", std::string("ab\0cd\nnext", 11),
+                                      "# c\n\n  \t\nv 1\r\n\nv 2"};
+    for (int len : {509, 510, 511, 512, 513, 600}) {
+        for (const char* end : {"", "\n", "\r\n", "\r"}) {
+            texts.push_back(std::string(std::size_t(len), 'x') + end + "next\n");
+            texts.push_back(std::string(std::size_t(len - 1), 'x') + "\r" + end);
+        }
+    }
+    // A line longer than a few blocks of the reader.
+    texts.push_back("first\n" + std::string(std::size_t(600000), 'y') + "\nnext\n");
+    // Random lines, far more characters in all than a block of the reader.
+    unsigned seed = 12345;
+    auto rnd = [&seed](unsigned m) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % m;
+    };
+    const char alphabet[] = {'a', ' ', '#', '\r', '\0', '\t', '1'};
+    for (int t = 0; t < 3; ++t) {
+        std::string text;
+        while (text.size() < std::size_t(2000000)) {
+            const unsigned kind = rnd(10);
+            const unsigned len = kind == 0 ? 500 + rnd(30) : kind == 1 ? rnd(3000) : rnd(160);
+            for (unsigned i = 0; i < len; ++i)
+                text += alphabet[rnd(i == 0 ? 7 : 4) == 0 ? rnd(7) : 0];
+            if (rnd(20) != 0 || text.size() >= std::size_t(2000000))
+                text += '\n';
+        }
+        texts.push_back(text);
+    }
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        SCOPED_TRACE(c);
+        for (bool data : {false, true}) {
+            std::FILE* ref = memFile(texts[c]);
+            std::FILE* fp = memFile(texts[c]);
+            TextLineReader reader(fp);
+            char buf[kTextLineSize];
+            int nRef = 0, n = 0, lines = 0;
+            for (;;) {
+                const bool more = data ? readDataTextLine(ref, buf, kTextLineSize, &nRef)
+                                       : readTextLine(ref, buf, kTextLineSize, &nRef);
+                const char* got = data ? reader.nextData(&n) : reader.next(&n);
+                ASSERT_EQ(got != nullptr, more) << "line " << lines;
+                ASSERT_EQ(n, nRef);
+                if (!more)
+                    break;
+                ASSERT_STREQ(got, buf) << "line " << lines;
+                ++lines;
+            }
+            std::fclose(ref);
+            std::fclose(fp);
+        }
+    }
+}
+
 TEST(TextLine, WordScannerIsBounded)
 {
     const char* text = "  alpha\tbeta\r\n toolongword ";

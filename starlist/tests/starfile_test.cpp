@@ -478,7 +478,7 @@ TEST(StarFiles, SunStaysFirstAndLaterFileWinsTies)
 TEST(StarFiles, RefusedFileLeavesEarlierRecords)
 {
     TempDir dir;
-    std::string good = dir.write("good.star", "NUM_STARS 1\nSIZE 1 16\n1 0 0\n");
+    std::string good = dir.write("good.star", "NUM_STARS 1\nSIZE 1 16\n1 0 0 0.1 10 20 30 0 0 0 0.5 2\n");
     std::string bad = dir.write("bad.star", "NUM_STARS 2\nSIZE 1 16\n1 0 0\n1 0 0 1 1\n");
     std::vector<char*> names = {const_cast<char*>(good.c_str()), const_cast<char*>(bad.c_str())};
     StarList list;
@@ -488,6 +488,13 @@ TEST(StarFiles, RefusedFileLeavesEarlierRecords)
     std::string err = GetCapturedStderr();
     EXPECT_NE(err.find("This data line is of invalid data format!"), std::string::npos);
     EXPECT_EQ(list.numStars, 2);
+    // Nothing derived stays on the good file's star, though the reader sets some of it.
+    const StarObj& s = list.stars[1];
+    EXPECT_EQ(s.relAbsMag, 0.0f);
+    EXPECT_EQ(s.relLum, 0.0f);
+    EXPECT_EQ(s.velM.x, 0.0);
+    EXPECT_EQ(s.velM.y, 0.0);
+    EXPECT_EQ(s.velM.z, 0.0);
     EXPECT_EQ(openFdCount(), fds);
 }
 
@@ -516,6 +523,42 @@ TEST(StarFiles, SortsAnyOrderKeepingEqualDistancesInFileOrder)
         for (std::size_t i = 0; i < idx.size(); ++i)
             EXPECT_EQ(list.stars[i].hd, idx[i]);
     }
+}
+
+// A file far out of order, with runs of equal distances, distances on both sides of a power of
+// two, a zero position and undefined distances: the table is in the order of a stable sort of
+// the records as read, an undefined distance last.
+TEST(StarFiles, LargeShuffledFileSortsLikeAStableSortOfItsRecords)
+{
+    TempDir dir;
+    seedRandom(5);
+    const int n = 5000;
+    std::string text = "NUM_STARS " + std::to_string(n) + "\nSIZE 1 15\n";
+    for (int i = 0; i < n; ++i) {
+        const unsigned pick = nextRandom() % 100;
+        std::string x = pick == 0 ? "nan" : pick == 1 ? "0" : pick < 50 ? std::to_string(1 + nextRandom() % 40)
+                                                                          : std::to_string(randUnit() * 400);
+        text += x + " 0 0 0 0 0 0 0 0 0 0 1 1 1 1 1 G 2 V " + std::to_string(i) + " 0 s\n";
+    }
+    std::string file = dir.write("big.star", text);
+    StarList list;
+    int count = 0;
+    CaptureStderr();
+    StarObj* asRead = list.readStarObj(file.c_str(), &count, false);
+    ASSERT_NE(asRead, nullptr);
+    ASSERT_EQ(count, n);
+    std::vector<int> idx(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        idx[std::size_t(i)] = i;
+    auto key = [&](int i) { return std::isnan(asRead[i].pos.p) ? HUGE_VAL : asRead[i].pos.p; };
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return key(a) < key(b); });
+    list.freeFn(asRead);
+    char* names[] = {const_cast<char*>(file.c_str())};
+    ASSERT_EQ(list.readStarFiles(1, names, 0, false), 1);
+    GetCapturedStderr();
+    ASSERT_EQ(list.numStars, n);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(list.stars[i].hd, idx[std::size_t(i)]) << i;
 }
 
 TEST(StarFiles, FindByLogDistance)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -113,6 +114,67 @@ TEST(StarMotion, LsrVelocityMovesStarsAtRest)
     EXPECT_NEAR(list.stars[1].pos.x, dx / d, 1e-12);
     EXPECT_NEAR(list.stars[1].pos.p, std::log10(d), 1e-12);
     EXPECT_EQ(list.stars[0].pos.x, 0.0);
+}
+
+// The positions set while catalogues are read are those that updateStarPositions computes from
+// the catalogue positions, bit for bit: at rest and moving, warped or not, for stars at the
+// origin (one with a motion whose zero at rest is -0), one on an axis at a distance of one unit
+// (normalising it changes nothing) and stars with no motion of their own; for a file in order,
+// one out of order from its start or only at its end, and two files.
+TEST(StarMotion, PositionsAfterReadingAreThoseOfAnUpdate)
+{
+    const std::vector<std::string> inOrder = {at(0, 0, 0), at(0, 0, 0, -50, 0, 0), at(1, 0, 0), at(0, 0, 1, 5, 0, 0),
+                                              at(3e16, -2e16, 1e15, 12.5, -40, 3), at(-7e15, 4e16, -9e16),
+                                              at(2e17, 1e17, -3e17, 0, 0, 0)};
+    std::vector<std::string> reversed(inOrder.rbegin(), inOrder.rend());
+    std::vector<std::string> lastTwoSwapped = inOrder;
+    std::swap(lastTwoSwapped[5], lastTwoSwapped[6]);
+    const std::vector<std::string>* const orders[] = {&inOrder, &reversed, &lastTwoSwapped};
+    const double warpDir[3] = {0.3, -0.4, 0.5};
+    for (int files : {1, 2}) {
+        for (const std::vector<std::string>* lines : orders) {
+            for (int year : {1991, 1991 + 5000}) {
+                for (bool warp : {false, true}) {
+                    for (bool lsrAtRest : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << files << " " << lines->front() << " " << year << " "
+                                                        << warp << " " << lsrAtRest);
+                        TempDir dir;
+                        std::vector<std::string> paths;
+                        const std::size_t half = files == 1 ? lines->size() : lines->size() / 2;
+                        for (std::size_t from = 0; from < lines->size(); from += half) {
+                            const std::size_t to = std::min(lines->size(), from + half);
+                            std::string text = "NUM_STARS " + std::to_string(to - from) + "\nSIZE 1 0\n";
+                            for (std::size_t k = from; k < to; ++k)
+                                text += (*lines)[k] + "\n";
+                            paths.push_back(dir.write("m" + std::to_string(from) + ".star", text));
+                        }
+                        std::vector<char*> names;
+                        for (std::string& path : paths)
+                            names.push_back(&path[0]);
+                        StarList list;
+                        list.params.starAtYear = year;
+                        if (lsrAtRest)
+                            list.params.LSR_KM[0] = list.params.LSR_KM[1] = list.params.LSR_KM[2] = 0.0;
+                        if (warp) {
+                            ASSERT_EQ(list.setSphWarp(warpDir, 1.2, 0.6), 1);
+                            list.sphWarpOn();
+                        }
+                        CaptureStderr();
+                        ASSERT_EQ(list.readStarFiles(int(names.size()), names.data(), 1, false), 1);
+                        GetCapturedStderr();
+                        ASSERT_EQ(list.numStars, int(lines->size()) + 1);
+                        std::vector<PowerVec> read(std::size_t(list.numStars));
+                        for (int i = 0; i < list.numStars; ++i)
+                            read[std::size_t(i)] = list.stars[i].pos;
+                        list.updateStarPositions();
+                        for (int i = 0; i < list.numStars; ++i)
+                            EXPECT_EQ(std::memcmp(&read[std::size_t(i)], &list.stars[i].pos, sizeof(PowerVec)), 0)
+                                << i;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(StarMotion, RecordZeroNotNamedSunMoves)
