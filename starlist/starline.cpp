@@ -87,24 +87,20 @@ bool libraryMagnitude(const Decimal& n, T* out)
 }
 
 // -v when neg, by its sign bit alone: a branch on the sign of coordinates and velocities
-// would be mispredicted for every other item.
-inline double negatedIf(bool neg, double v)
+// would be mispredicted for every other item. Bits is the unsigned integer of T's size.
+template <typename T, typename Bits>
+inline T negatedIf(bool neg, T v)
 {
-    std::uint64_t b;
+    static_assert(sizeof(T) == sizeof(Bits), "the sign bit of T");
+    Bits b;
     std::memcpy(&b, &v, sizeof b);
-    b ^= std::uint64_t(neg) << 63;
+    b ^= Bits(neg) << (8 * sizeof(Bits) - 1);
     std::memcpy(&v, &b, sizeof v);
     return v;
 }
 
-inline float negatedIf(bool neg, float v)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    b ^= std::uint32_t(neg) << 31;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+inline double negatedIf(bool neg, double v) { return negatedIf<double, std::uint64_t>(neg, v); }
+inline float negatedIf(bool neg, float v) { return negatedIf<float, std::uint32_t>(neg, v); }
 
 inline bool toDouble(const Decimal& n, double* out)
 {
