@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -129,7 +130,18 @@ StarObj* readStarRecords(StarList& list, const char* file, int headRoom, bool wi
         head[0] = '\0';
     lineNo = 1;
     int n = 0;
-    int got = std::sscanf(head, "%511s %d", word, &n);
+    // The count through strtoll, clamped to the int range: a count that overflows "%d" would
+    // be undefined.
+    int wordEnd = 0;
+    int got = std::sscanf(head, "%511s%n", word, &wordEnd);
+    if (got == 1) {
+        char* end = nullptr;
+        const long long count = std::strtoll(head + wordEnd, &end, 10);
+        if (end != head + wordEnd) {
+            n = int(std::clamp<long long>(count, INT_MIN, INT_MAX));
+            got = 2;
+        }
+    }
     if (got < 1 || std::strcmp(word, "NUM_STARS") != 0) {
         if (!quiet) {
             std::fprintf(stderr, "Error : Line %d in [%s]\n", lineNo, file);

@@ -377,6 +377,13 @@ TEST(StarFile, HeaderCountClaimsOnlyWhatTheLinesFill)
               "Error : Line 4 in [" + file + "]\n\tThe file ends after 2 of its 2000000000 star lines!\n\n");
     EXPECT_LT(g_largestRequest, std::size_t(16) << 20);
 
+    // A count past the int range is taken as the largest int, not wrapped.
+    file = dir.write("past.star", "NUM_STARS 99999999999999999999\nSIZE 1 1\n1 2 3\n");
+    CaptureStderr();
+    EXPECT_EQ(list.readStarObj(file.c_str(), &n, false), nullptr);
+    EXPECT_EQ(GetCapturedStderr(),
+              "Error : Line 3 in [" + file + "]\n\tThe file ends after 1 of its 2147483647 star lines!\n\n");
+
     std::string text = "NUM_STARS 10000\nSIZE 1 0\n";
     for (int i = 0; i < 10000; ++i)
         text += std::to_string(i + 1) + " 0 0\n";
