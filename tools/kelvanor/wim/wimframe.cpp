@@ -76,14 +76,6 @@ void axisRotation(int axis, double degrees, double r[9])
     r[b * 3 + b] = c;
 }
 
-// out = a b, column-major 3 x 3.
-void mult3(const double a[9], const double b[9], double out[9])
-{
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row)
-            out[col * 3 + row] = a[row] * b[col * 3] + a[3 + row] * b[col * 3 + 1] + a[6 + row] * b[col * 3 + 2];
-}
-
 // The selection pass set-up on top of a projection: a pick box of side box pixels around
 // the press.
 void beginSelection(GLuint* buffer, const ScaleWIM* node, double box, const double projection[16])
@@ -172,8 +164,9 @@ void craftAngles(int coordSystem, const double right[3], const double up[3], con
         axisRotation(2, -77.14166, a);
         axisRotation(0, 62.88218, b);
         axisRotation(2, -32.931377, c);
-        mult3(a, b, ab);
-        mult3(ab, c, abc);
+        // Column-major products: a b is, row-major, b a.
+        multMatrixN(b, a, ab, 3);
+        multMatrixN(c, ab, abc, 3);
         for (int i = 0; i < 3; ++i)
             v[i] = abc[i] * back[0] + abc[3 + i] * back[1] + abc[6 + i] * back[2];
     } else if (coordSystem == kCoordSupergalactic) {
