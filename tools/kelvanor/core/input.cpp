@@ -212,6 +212,8 @@ bool movieKey(int key)
 
 void setModifierSource(ModifierSource source) { g_modifierSource = source ? source : glutModifiers; }
 
+int currentModifiers() { return g_modifierSource(); }
+
 void mouse(int button, int state, int x, int y)
 {
     const int yUp = windowHeight - 1 - y;
@@ -221,7 +223,7 @@ void mouse(int button, int state, int x, int y)
         else
             mouseButtons &= ~(1 << button);
     }
-    mouseModifiers = g_modifierSource();
+    mouseModifiers = currentModifiers();
     if (mouseHook && mouseHook(button, state, x, yUp) == 1)
         return;
 

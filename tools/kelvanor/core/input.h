@@ -11,7 +11,9 @@ void passiveMotion(int x, int y);
 void keyboard(unsigned char key, int x, int y);
 void special(int key, int x, int y);
 
-// Where mouse() reads the modifier keys (GLUT: 1 SHIFT, 2 CTRL, 4 ALT); glutGetModifiers by
-// default. Tests drive the callbacks outside GLUT's event loop and supply their own.
+// Where mouse() and the miniature windows' mouse read the modifier keys (GLUT: 1 SHIFT, 2 CTRL,
+// 4 ALT); glutGetModifiers by default. Tests drive the callbacks outside GLUT's event loop and
+// supply their own.
 using ModifierSource = int (*)();
 void setModifierSource(ModifierSource source);  // nullptr restores glutGetModifiers
+int currentModifiers();

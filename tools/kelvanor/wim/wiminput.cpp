@@ -4,6 +4,7 @@
 #include "foundation/powervec.h"
 #include "foundation/vec.h"
 #include "starlist/labels.h"
+#include "tools/kelvanor/core/input.h"
 #include "tools/kelvanor/core/orrery.h"
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/view.h"
@@ -29,8 +30,6 @@ constexpr double kFovyLogSpan = 1.0;     // log-scale units per factor e below i
 constexpr int kClearHistory = 100;
 constexpr int kFirstHistoryValue = 10;
 
-int glutModifierSource() { return glutGetModifiers(); }
-WimModifierSource g_modifierSource = glutModifierSource;
 
 ScaleWIM* currentNode()
 {
@@ -150,11 +149,6 @@ bool starOfHit(GLuint id, StarObj* star)
 void copyName(char out[kWimNameSize], const char* name) { std::snprintf(out, kWimNameSize, "%s", name); }
 
 }  // namespace
-
-void setWimModifierSource(WimModifierSource source)
-{
-    g_modifierSource = source ? source : glutModifierSource;
-}
 
 // ---- keys
 
@@ -310,7 +304,7 @@ void wimMouse(int button, int state, int x, int y)
         return;
     const int yUp = node->height - 1 - y;
     motionDX = motionDY = 0;
-    const int mods = g_modifierSource();
+    const int mods = currentModifiers();
     const bool down = state == GLUT_DOWN;
     const bool atPress = x == node->pressX && y + 1 == node->pressY;
 

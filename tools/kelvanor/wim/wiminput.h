@@ -37,11 +37,6 @@ void historyMenu(int value);
 int gotoHistoryView(int value);
 void addHistoryView(const ViewRecord* view);
 
-// Where the mouse callback reads the modifier keys (GLUT: 1 SHIFT, 2 CTRL, 4 ALT);
-// glutGetModifiers by default. Tests drive the callbacks outside GLUT's event loop.
-using WimModifierSource = int (*)();
-void setWimModifierSource(WimModifierSource source);  // nullptr restores glutGetModifiers
-
 // ---- the arithmetic behind the input, apart from GL
 
 // The nearest hit of a selection buffer of bufferSize entries (smallest minimum depth, the

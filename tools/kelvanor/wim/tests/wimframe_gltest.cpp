@@ -7,6 +7,7 @@
 #include "common_package/glm/src/glm.h"
 #include "starlist/starlist.h"
 #include "testsupport/gltest.h"
+#include "tools/kelvanor/core/input.h"
 #include "tools/kelvanor/core/view.h"
 #include "tools/kelvanor/core/viewerstate.h"
 #include "tools/kelvanor/wim/scalewim.h"
@@ -40,7 +41,7 @@ protected:
         ASSERT_EQ(chdir(KEL_SOURCE_DIR), 0);
         mainWindow = openTestWindow(64, 64);
         setPlatformWallSource(fakeWall);
-        setWimModifierSource(fakeModifiers);
+        setModifierSource(fakeModifiers);
         g_modifiers = 0;
         wimsShown = 1;
         starPicked = 0;
@@ -55,7 +56,7 @@ protected:
         glutMainLoopEvent();
         glutSetWindow(mainWindow);
         setPlatformWallSource(nullptr);
-        setWimModifierSource(nullptr);
+        setModifierSource(nullptr);
         starList = nullptr;
         std::free(brightStars);
         brightStars = nullptr;
