@@ -63,14 +63,6 @@ void translateInEyeSpace(double x, double y, double z)
     applyInEyeSpace([&] { glTranslated(x, y, z); });
 }
 
-void applyCurrentView()
-{
-    double m[16];
-    currentModelview(m);
-    ViewRecord view = getCurrentView(m);
-    setView(&view);
-}
-
 void showMovieFrame()
 {
     stopViewMotions();

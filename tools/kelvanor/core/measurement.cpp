@@ -220,6 +220,14 @@ void findStarCenter(const unsigned char* img, int w, int h, int comp, double x, 
     *cy = py;
 }
 
+void releaseExamineWindowPixels(ExamineWindow& w)
+{
+    std::free(w.modelPixels);
+    std::free(w.photoPixels);
+    std::free(w.diffPixels);
+    w.modelPixels = w.photoPixels = w.diffPixels = nullptr;
+}
+
 void computeImageDiff(double logScale, int starFlags, int viewportW, int viewportH, float cutoff)
 {
     if (!windowsAndPhotoReady())

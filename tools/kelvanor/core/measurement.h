@@ -8,9 +8,15 @@
 //
 // Screen images are RGB, top row first; pixel coordinates are (column, row from the top).
 
+#include "tools/kelvanor/core/viewerstate.h"
+
 // Compares photo and stars in every examine window: per-window and area-weighted total RMS
 // error and signal-to-noise ratio (the stars are the signal), into the panel's fields.
 // viewportW, viewportH: the drawing area handed to the star drawing (-1: its GL viewport).
+// Frees an examine window's model, photo and difference pixels (the image utilities' standard
+// allocator) and clears them.
+void releaseExamineWindowPixels(ExamineWindow& w);
+
 void computeImageDiff(double logScale, int starFlags, int viewportW, int viewportH, float noiseCutoff);
 
 // Writes each window's stars, photo and difference as "<diffPathText>.<i>.model.ppm",

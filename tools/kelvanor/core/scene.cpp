@@ -7,6 +7,7 @@
 #include "tools/kelvanor/core/ephemeris.h"
 #include "tools/kelvanor/core/frameloop.h"
 #include "tools/kelvanor/core/input.h"
+#include "tools/kelvanor/core/measurement.h"
 #include "tools/kelvanor/core/scenehooks.h"
 #include "starlist/starlist.h"
 #include "tools/kelvanor/core/startup.h"
@@ -359,14 +360,8 @@ void deleteScene()
         glDeleteTextures(1, &texture);
         photoTexture = 0;
     }
-    // The examine windows' buffers come from the image utilities, which use the standard
-    // allocator in the viewer.
-    for (ExamineWindow& w : examineWindows) {
-        std::free(w.modelPixels);
-        std::free(w.photoPixels);
-        std::free(w.diffPixels);
-        w.modelPixels = w.photoPixels = w.diffPixels = nullptr;
-    }
+    for (ExamineWindow& w : examineWindows)
+        releaseExamineWindowPixels(w);
     delete sunParticles;
     sunParticles = nullptr;
     for (GlmModel** model : {&earthModel, &earthNightModel, &earthCloudModel}) {

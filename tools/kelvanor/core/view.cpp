@@ -110,6 +110,14 @@ ViewRecord getCurrentView(const double m[16])
     return v;
 }
 
+void applyCurrentView()
+{
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    const ViewRecord view = getCurrentView(m);
+    setView(&view);
+}
+
 ViewRecord movieViewOrDefault(double frame)
 {
     ViewRecord v{};

@@ -18,6 +18,8 @@ void setView(const ViewRecord* view);
 
 // The view of a column-major modelview matrix, with currLogScale, fovy and aspect.
 ViewRecord getCurrentView(const double modelview[16]);
+// The current modelview's view applied again: after fovy, aspect or the sheared quarter changed.
+void applyCurrentView();
 
 // The movie's view at a frame, or the default view when the movie gives none (no movie, no
 // key frames, a frame outside the movie).

@@ -12,6 +12,7 @@
 #include "tools/kelvanor/core/dump.h"
 #include "tools/kelvanor/core/input.h"
 #include "tools/kelvanor/core/mainwindow.h"
+#include "tools/kelvanor/core/measurement.h"
 #include "tools/kelvanor/core/picked.h"
 #include "tools/kelvanor/core/registration.h"
 #include "tools/kelvanor/core/scene.h"
@@ -34,15 +35,6 @@ namespace {
 void redisplayMain() { postRedisplayIn(mainWindow); }
 
 bool starOrTextPicked() { return starPicked || hdNumberText[0] != '\0'; }
-
-// The current view of the main window with the new fovy and aspect, applied again.
-void applyCurrentView()
-{
-    double m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    const ViewRecord v = getCurrentView(m);
-    setView(&v);
-}
 
 void spectralClassStep(int i)
 {
@@ -156,14 +148,6 @@ bool addExamineWindow()
     return true;
 }
 
-void releasePixels(ExamineWindow& w)
-{
-    std::free(w.modelPixels);
-    std::free(w.photoPixels);
-    std::free(w.diffPixels);
-    w.modelPixels = w.photoPixels = w.diffPixels = nullptr;
-}
-
 void deleteExamineWindow()
 {
     if (numExamineWindows <= 1)
@@ -174,7 +158,7 @@ void deleteExamineWindow()
     // alone.
     if (currentExamineWindow >= 0 && currentExamineWindow <= last) {
         ExamineWindow& victim = examineWindows[currentExamineWindow];
-        releasePixels(victim);
+        releaseExamineWindowPixels(victim);
         if (currentExamineWindow != last) {
             victim = examineWindows[last];
             ExamineWindow& vacated = examineWindows[last];
